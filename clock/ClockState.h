@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "FontStyle.h"
+
+struct ClockTime {
+    int32_t Minutes = 0;
+    int32_t Seconds = 0;
+    int32_t Tenths = 0;
+
+    bool IsZero() const { return Minutes == 0 && Seconds == 0 && Tenths == 0; }
+    bool operator==(const ClockTime&) const = default;
+};
+
+enum class RunState { Ready = 1, Running = 2, Stopped = 3 };
+
+// The one timing state of the main window.
+struct ClockState {
+    int32_t CurrentStage = 0;
+    bool ActiveIsA = false;
+    ClockTime ClockA;
+    ClockTime ClockB;
+    int32_t StdMinutes = 0, StdSeconds = 0;
+    int32_t AlarmMinutes = 0, AlarmSeconds = 0;
+    int32_t AlarmBMinutes = 0, AlarmBSeconds = 0;
+    int32_t BMinutes = 0, BSeconds = 0;
+    int32_t CountdownSeconds = 0;
+    bool CrossExam = false;
+    bool TurnLimitsOn = false;
+    bool SharedTime = false;
+    bool BFirst = false;
+    int32_t TurnLimitA = 0, TurnLimitB = 0;
+    bool SingleClock = false;
+    int32_t TenthsPhaseA = 0, TenthsPhaseB = 0;
+    FontStyleSet SavedStyleA = 0, SavedStyleB = 0;
+    bool StartSoundPending = false;
+    bool AddZero = true;
+    std::string SoundStart, SoundAlarm, SoundOver, SoundCountdown;
+};
+
+// Minutes and seconds of a stage time; throws StageTimeError on a non-integer part.
+struct StageTime {
+    int32_t Minutes = 0;
+    int32_t Seconds = 0;
+};

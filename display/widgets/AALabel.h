@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+#include "LabelLook.h"
+
+// A single-line label drawn with a font plus an effect (opacity, blur, noise, spray, rotation,
+// outline, mirroring, shadow, gradient, texture). Transparent over whatever lies behind it; sizes
+// itself to its caption. Renders into a cached pixmap and re-renders only when caption, look or
+// device pixel ratio change.
+class AALabel : public QWidget {
+    Q_OBJECT
+public:
+    explicit AALabel(QWidget* parent = nullptr);
+
+    QString caption() const { return caption_; }
+    void setCaption(const QString& caption);
+
+    const LabelLook& look() const { return look_; }
+    void setLook(const LabelLook& look);
+
+    // Shortcuts that change one part of the look.
+    FontStyleSet fontStyle() const { return look_.FontStyle; }
+    void setFontStyle(FontStyleSet styles);
+    int fontSize() const { return look_.FontSize; }
+    void setFontSize(int points);
+
+    QSize sizeHint() const override;
+
+signals:
+    void mousePressed(AALabel* label, QMouseEvent* event);
+    void mouseMoved(AALabel* label, QMouseEvent* event);
+    void mouseLeft(AALabel* label);
+    void doubleClicked(AALabel* label);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void refresh();
+
+    QString caption_;
+    LabelLook look_;
+    QPixmap cache_;
+    bool cacheValid_ = false;
+};

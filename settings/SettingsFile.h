@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// Raised when a write cannot be made; the message is "Unable to write to <full file name>".
+class SettingsWriteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The INI settings file. On disk: code page 936, any line ends; in the API: UTF-8.
+// Sections and keys match ASCII case-insensitively. Every read sees the file as it is now
+// (a hand edit between two reads is seen by the second); every write is on disk, replaced
+// atomically, when the call returns.
+class SettingsFile {
+public:
+    explicit SettingsFile(std::string fileName);  // does not touch the disk
+    ~SettingsFile();
+    SettingsFile(const SettingsFile&) = delete;
+    SettingsFile& operator=(const SettingsFile&) = delete;
+
+    const std::string& FileName() const { return fileName_; }
+
+    // Trimmed, at most the first 2047 bytes of the stored (code page 936) text.
+    std::string ReadText(std::string_view section, std::string_view key,
+                         std::string_view defaultValue) const;
+    // Decimal with optional sign, or hexadecimal after "$", "0x", "0X"; 32-bit range.
+    int32_t ReadNumber(std::string_view section, std::string_view key, int32_t defaultValue) const;
+    bool ReadFlag(std::string_view section, std::string_view key, bool defaultValue) const;
+
+    void WriteText(std::string_view section, std::string_view key, std::string_view value);
+    void WriteNumber(std::string_view section, std::string_view key, int32_t value);
+    void WriteFlag(std::string_view section, std::string_view key, bool value);
+
+private:
+    struct Cache;
+    std::string fileName_;
+    mutable Cache* cache_ = nullptr;
+};
+
+// Integer form of the settings file, shared with anything that parses stored numbers.
+bool ParseSettingsInteger(std::string_view text, int32_t& out);

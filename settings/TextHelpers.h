@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Strings are UTF-8; "characters" are code points.
+std::string TrimText(std::string_view text);  // blanks and control characters at both ends
+std::string PadText(std::string_view text, std::string_view fill, int width, bool padRight);
+std::string RightText(std::string_view text, int count);
+// A name holding '/' or '\' is used unchanged; any other is joined to the directory with '/'.
+std::string ResolveFileName(std::string_view name, std::string_view directory);
