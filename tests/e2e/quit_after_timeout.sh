@@ -31,7 +31,7 @@ done
 Xvfb "$disp" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 export DISPLAY="$disp"
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 
 (cd "$work" && SDL_AUDIODRIVER=dummy exec "$exe") &
 app_pid=$!
@@ -44,6 +44,7 @@ for _ in $(seq 100); do
 done
 [ -n "$win" ] || { echo "FAIL: no window appeared"; exit 1; }
 sleep 1
+xdotool windowfocus "$win" 2>/dev/null || true
 xdotool mousemove 960 300 click 1
 xdotool key F5
 sleep 1
