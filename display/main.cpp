@@ -115,7 +115,8 @@ void TfrmMain::BuildElements() {
 
     RzBK = new Background(this);
     RzBK->setObjectName(QStringLiteral("RzBK"));
-    RzBK->installEventFilter(this);
+    connect(RzBK, &Background::doubleClicked, this,
+            [this] { Guarded([&] { cmdStartClick(); }); });
 
     const LabelLook look = DesignLook();
     const QString dragHint = QStringLiteral("左键上下拖动");
@@ -154,7 +155,12 @@ void TfrmMain::BuildElements() {
     GIFAnimator = new GifAnimator(this);
     GIFAnimator->setObjectName(QStringLiteral("GIFAnimator"));
     GIFAnimator->setToolTip(QStringLiteral("左键拖动"));
-    GIFAnimator->installEventFilter(this);
+    connect(GIFAnimator, &GifAnimator::mousePressed, this, [this](GifAnimator* g, QMouseEvent* e) {
+        Guarded([&] { lblMouseDown(g, e->button(), e->globalPosition().toPoint()); });
+    });
+    connect(GIFAnimator, &GifAnimator::mouseMoved, this, [this](GifAnimator* g, QMouseEvent* e) {
+        Guarded([&] { lblMouseMove(g, e->buttons(), e->globalPosition().toPoint()); });
+    });
 
     struct ButtonSpec {
         FlatButton** member;
@@ -170,9 +176,10 @@ void TfrmMain::BuildElements() {
     for (const ButtonSpec& spec : specs) {
         auto* button = new FlatButton(QString::fromUtf8(spec.caption), this);
         button->setObjectName(QString::fromLatin1(spec.name));
-        button->resize(85, 26);
+        button->resize(FlatButton::kWidth, FlatButton::kHeight);
         *spec.member = button;
     }
+    cmdstop->setFocusedColor(FlatButton::kGradientActiveCaption);
     connect(cmdStart, &FlatButton::clicked, this, [this] { Guarded([&] { cmdStartClick(); }); });
     connect(cmdstop, &FlatButton::clicked, this,
             [this] { Guarded([&] { Action_stopExecute(); }); });
@@ -336,21 +343,21 @@ void TfrmMain::LoadBackground() {
     const QString file = Q(name);
     if (!name.empty() && QFileInfo(file).isFile()) {
         const int style = s.ReadNumber("SYSTEM", "BKStyle", 3);
-        if (style >= 0 && style <= 4) RzBK->setPictureStyle(static_cast<Background::PictureStyle>(style));
+        RzBK->setPictureStyle(style);  // a value outside 0..4 keeps the style in force
         RzBK->setPictureVisible(true);
         // A file that is no readable picture leaves the flat colour showing.
         if (RzBK->loadPicture(file)) return;
     }
     RzBK->setPictureVisible(false);
     const QColor color = FromStoredColor(s.ReadNumber("SYSTEM", "BKColor", 16762052));
-    RzBK->setGradientColors(color, color);
+    RzBK->setFlatColor(color);
 }
 
 void TfrmMain::LoadGif() {
-    const std::string name =
-        ResolveFileName(settings_->ReadText("SYSTEM", "GIFFile", ""), programDir_);
-    const std::string bare = settings_->ReadText("SYSTEM", "GIFFile", "");
-    if (bare.empty() || !GIFAnimator->loadFile(Q(name))) GIFAnimator->useBuiltIn();
+    // An empty, missing or unplayable file shows the built-in animation.
+    const std::string name = settings_->ReadText("SYSTEM", "GIFFile", "");
+    GIFAnimator->setFileName(name.empty() ? QString() : Q(ResolveFileName(name, programDir_)));
+    GIFAnimator->resize(GIFAnimator->sizeHint());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -428,30 +435,6 @@ void TfrmMain::contextMenuEvent(QContextMenuEvent* event) {
 
 void TfrmMain::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) Guarded([&] { cmdStartClick(); });
-}
-
-bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == RzBK && event->type() == QEvent::MouseButtonDblClick) {
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-            Guarded([&] { cmdStartClick(); });
-        return true;
-    }
-    if (watched == GIFAnimator) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (event->type() == QEvent::MouseButtonPress) {
-            Guarded([&] {
-                lblMouseDown(GIFAnimator, mouse->button(), mouse->globalPosition().toPoint());
-            });
-            return true;
-        }
-        if (event->type() == QEvent::MouseMove) {
-            Guarded([&] {
-                lblMouseMove(GIFAnimator, mouse->buttons(), mouse->globalPosition().toPoint());
-            });
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------------------------------------
