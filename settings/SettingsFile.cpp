@@ -18,13 +18,9 @@ namespace {
 // What a text value is cut to, in stored bytes; a Windows private-profile read gives no more.
 constexpr size_t kMaxValueBytes = 2047;
 
-bool IsBlank(char c) {
-    return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F;
-}
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; }
 
-char FoldAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 void AppendFolded(std::string& out, std::string_view utf8) {
     for (char c : utf8) {
@@ -81,17 +77,17 @@ struct SettingsFile::Cache {
         size_t valueEnd;
     };
     struct Section {
-        size_t insertAt;     // just after the section's last non-blank line
-        bool needsLineEnd;   // that line is the file's last and has no line end
+        size_t insertAt;    // just after the section's last non-blank line
+        bool needsLineEnd;  // that line is the file's last and has no line end
     };
 
     State state = State::Missing;
     bool parsed = false;
-    std::string bytes;      // the file as last read or written
-    std::string lineEnd;    // the file's own style
-    std::unordered_map<std::string, KeyLine> keys;        // "section\0key", first one wins
-    std::unordered_map<std::string, Section> sections;    // first section of each name
-    std::string scratch;    // reused for reading and for lookups
+    std::string bytes;                                  // the file as last read or written
+    std::string lineEnd;                                // the file's own style
+    std::unordered_map<std::string, KeyLine> keys;      // "section\0key", first one wins
+    std::unordered_map<std::string, Section> sections;  // first section of each name
+    std::string scratch;                                // reused for reading and for lookups
 
     // Reads the file as it is now; the parse of the last read is kept while the bytes
     // are the same, so nothing stale is ever served.
@@ -196,8 +192,7 @@ struct SettingsFile::Cache {
                     sectionName += '\0';
                     inSection = true;
                 } else if (inSection && b[s] != ';') {
-                    const char* equals =
-                        static_cast<const char*>(memchr(b.data() + s, '=', e - s));
+                    const char* equals = static_cast<const char*>(memchr(b.data() + s, '=', e - s));
                     if (equals != nullptr) {
                         size_t eq = static_cast<size_t>(equals - b.data());
                         size_t ke = eq;
@@ -246,9 +241,7 @@ struct SettingsFile::Cache {
 
 SettingsFile::SettingsFile(std::string fileName) : fileName_(std::move(fileName)) {}
 
-SettingsFile::~SettingsFile() {
-    delete cache_;
-}
+SettingsFile::~SettingsFile() { delete cache_; }
 
 std::string SettingsFile::ReadText(std::string_view section, std::string_view key,
                                    std::string_view defaultValue) const {

@@ -105,8 +105,8 @@ TEST_F(SettingsFileTest, WriteChangesOnlyItsOwnLine) {
     SettingsFile s(path_);
 
     s.WriteText("system", "NAME_TRUE", "甲方");
-    std::string expected = Replaced(kWindowsFile, "Name_True=\xD5\xFD\xB7\xBD\r\n",
-                                    "Name_True=\xBC\xD7\xB7\xBD\r\n");
+    std::string expected =
+        Replaced(kWindowsFile, "Name_True=\xD5\xFD\xB7\xBD\r\n", "Name_True=\xBC\xD7\xB7\xBD\r\n");
     EXPECT_EQ(Bytes(), expected);
 
     s.WriteNumber("TIMELABEL", "Top", -12);
@@ -115,7 +115,8 @@ TEST_F(SettingsFileTest, WriteChangesOnlyItsOwnLine) {
 
     // Blanks around the equals sign go; the key keeps its spelling.
     s.WriteText("System", "Name_False", " 乙方");
-    expected = Replaced(expected, "name_false = \xB7\xB4\xB7\xBD \r\n", "name_false= \xD2\xD2\xB7\xBD\r\n");
+    expected = Replaced(expected, "name_false = \xB7\xB4\xB7\xBD \r\n",
+                        "name_false= \xD2\xD2\xB7\xBD\r\n");
     EXPECT_EQ(Bytes(), expected);
     EXPECT_EQ(s.ReadText("SYSTEM", "name_false", ""), "乙方");
 }
@@ -151,15 +152,18 @@ TEST_P(LineEndTest, KeepsTheFilesOwnLineEnds) {
     s.WriteNumber("SYSTEM", "TOP1", 77);
     s.WriteNumber("SYSTEM", "Left1", 8);
     s.WriteText("SOUND", "Sound_Over", "end.wav");
-    EXPECT_EQ(Bytes(),
-              WithLineEnds("[SYSTEM]%TOP1=77%Left1=8%%[Group]%Name1=a%[SOUND]%Sound_Over=end.wav%", eol));
+    EXPECT_EQ(
+        Bytes(),
+        WithLineEnds("[SYSTEM]%TOP1=77%Left1=8%%[Group]%Name1=a%[SOUND]%Sound_Over=end.wav%", eol));
     EXPECT_EQ(s.ReadNumber("SYSTEM", "Left1", 0), 8);
     EXPECT_EQ(s.ReadText("Group", "Name1", ""), "a");
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, LineEndTest, ::testing::Values("\r\n", "\n", "\r"),
                          [](const auto& info) {
-                             return info.param == "\r\n" ? "CRLF" : info.param == "\n" ? "LF" : "CR";
+                             return info.param == "\r\n" ? "CRLF"
+                                    : info.param == "\n" ? "LF"
+                                                         : "CR";
                          });
 
 TEST_F(SettingsFileTest, LastLineWithoutLineEndGetsOneBeforeNewLines) {
@@ -243,26 +247,21 @@ TEST_P(IntegerFormTest, ParsesOrRefuses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, IntegerFormTest,
-    ::testing::Values(IntegerCase{"0xFF", true, 255}, IntegerCase{"$FF", true, 255},
-                      IntegerCase{"0XfF", true, 255}, IntegerCase{"$ff", true, 255},
-                      IntegerCase{"2", true, 2}, IntegerCase{"-5", true, -5},
-                      IntegerCase{"+7", true, 7}, IntegerCase{" 42 ", true, 42},
-                      IntegerCase{"0008", true, 8},
-                      IntegerCase{"000000000000000000001", true, 1},
-                      IntegerCase{"2147483647", true, INT32_MAX},
-                      IntegerCase{"-2147483648", true, INT32_MIN},
-                      IntegerCase{"2147483648", false, 0}, IntegerCase{"-2147483649", false, 0},
-                      IntegerCase{"99999999999999999999", false, 0},
-                      // hexadecimal is a 32-bit pattern
-                      IntegerCase{"$FFFFFFFF", true, -1},
-                      IntegerCase{"0x80000005", true, INT32_MIN + 5},
-                      IntegerCase{"$100000000", false, 0}, IntegerCase{"-$10", true, -16},
-                      IntegerCase{"red", false, 0}, IntegerCase{"yes", false, 0},
-                      IntegerCase{"", false, 0}, IntegerCase{"-", false, 0},
-                      IntegerCase{"$", false, 0}, IntegerCase{"0x", false, 0},
-                      IntegerCase{"1 2", false, 0}, IntegerCase{"4.5", false, 0},
-                      IntegerCase{"12abc", false, 0}, IntegerCase{"$FG", false, 0},
-                      IntegerCase{"--1", false, 0}, IntegerCase{"0x-1", false, 0}));
+    ::testing::Values(
+        IntegerCase{"0xFF", true, 255}, IntegerCase{"$FF", true, 255},
+        IntegerCase{"0XfF", true, 255}, IntegerCase{"$ff", true, 255}, IntegerCase{"2", true, 2},
+        IntegerCase{"-5", true, -5}, IntegerCase{"+7", true, 7}, IntegerCase{" 42 ", true, 42},
+        IntegerCase{"0008", true, 8}, IntegerCase{"000000000000000000001", true, 1},
+        IntegerCase{"2147483647", true, INT32_MAX}, IntegerCase{"-2147483648", true, INT32_MIN},
+        IntegerCase{"2147483648", false, 0}, IntegerCase{"-2147483649", false, 0},
+        IntegerCase{"99999999999999999999", false, 0},
+        // hexadecimal is a 32-bit pattern
+        IntegerCase{"$FFFFFFFF", true, -1}, IntegerCase{"0x80000005", true, INT32_MIN + 5},
+        IntegerCase{"$100000000", false, 0}, IntegerCase{"-$10", true, -16},
+        IntegerCase{"red", false, 0}, IntegerCase{"yes", false, 0}, IntegerCase{"", false, 0},
+        IntegerCase{"-", false, 0}, IntegerCase{"$", false, 0}, IntegerCase{"0x", false, 0},
+        IntegerCase{"1 2", false, 0}, IntegerCase{"4.5", false, 0}, IntegerCase{"12abc", false, 0},
+        IntegerCase{"$FG", false, 0}, IntegerCase{"--1", false, 0}, IntegerCase{"0x-1", false, 0}));
 
 TEST_F(SettingsFileTest, NumbersAndFlagsFallBackToTheReadersDefault) {
     Put("[SYSTEM]\r\nBKColor=red\r\nBold=2\r\nUnderLine=yes\r\nAddZero=0\r\nBig=4294967296\r\n"
@@ -292,8 +291,8 @@ TEST_F(SettingsFileTest, LongTextIsCutAt2047StoredBytesOnACharacterBoundary) {
         "\r\nBlankAtCut=" + std::string(2046, 'b') + "  c\r\n");
     SettingsFile s(path_);
     EXPECT_EQ(s.ReadText("S", "Ascii", ""), std::string(2047, 'a'));
-    EXPECT_EQ(s.ReadText("S", "Odd", ""), "a" + expected1023);   // 2047 bytes exactly
-    EXPECT_EQ(s.ReadText("S", "Even", ""), expected1023);        // half a character dropped
+    EXPECT_EQ(s.ReadText("S", "Odd", ""), "a" + expected1023);  // 2047 bytes exactly
+    EXPECT_EQ(s.ReadText("S", "Even", ""), expected1023);       // half a character dropped
     EXPECT_EQ(s.ReadText("S", "BlankAtCut", ""), std::string(2046, 'b'));  // still trimmed
 }
 
@@ -306,9 +305,10 @@ TEST_F(SettingsFileTest, FirstOfDuplicateSectionsAndKeysWins) {
     s.WriteNumber("SYSTEM", "TOP1", 10);
     s.WriteNumber("SYSTEM", "Left1", 40);
     s.WriteNumber("SYSTEM", "TOP2", 20);
-    EXPECT_EQ(Bytes(),
-              "[SYSTEM]\r\nTOP1=10\r\ntop1=2\r\nTOP2=20\r\n[Group]\r\nName1=a\r\n[system]\r\nTOP1=3\r\n"
-              "Left1=40\r\n");
+    EXPECT_EQ(
+        Bytes(),
+        "[SYSTEM]\r\nTOP1=10\r\ntop1=2\r\nTOP2=20\r\n[Group]\r\nName1=a\r\n[system]\r\nTOP1=3\r\n"
+        "Left1=40\r\n");
 }
 
 TEST_F(SettingsFileTest, CommentsAndKeysOutsideSectionsAreNotKeys) {
@@ -317,7 +317,8 @@ TEST_F(SettingsFileTest, CommentsAndKeysOutsideSectionsAreNotKeys) {
     EXPECT_EQ(s.ReadNumber("SYSTEM", "TOP1", -1), -1);
     EXPECT_EQ(s.ReadText("Group", "Name1", ""), "x");
     s.WriteNumber("SYSTEM", "TOP1", 1);
-    EXPECT_EQ(Bytes(), "TOP1=9\r\n[SYSTEM]\r\n;TOP1=8\r\nTOP1=1\r\n  [ Group ]  \r\n  Name1 =x\r\n");
+    EXPECT_EQ(Bytes(),
+              "TOP1=9\r\n[SYSTEM]\r\n;TOP1=8\r\nTOP1=1\r\n  [ Group ]  \r\n  Name1 =x\r\n");
 }
 
 TEST_F(SettingsFileTest, BadContentReadsDefaultsWhereNoValueCanBeFound) {
@@ -380,7 +381,8 @@ TEST_F(SettingsFileTest, OldFileIntactWhenTheNewOneCannotBeWritten) {
     SettingsFile s(path_);
 
     // A file-size limit makes the temporary file's write fail, even for root.
-    struct sigaction ignore {}, previous {};
+    struct sigaction ignore {
+    }, previous{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &ignore, &previous);
     rlimit saved{};

@@ -21,16 +21,16 @@ TEST_P(PadTextTest, PadsTrimmedText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PadTextTest,
-    ::testing::Values(PadCase{"5", "0", 2, false, "05"},       //
-                      PadCase{"12", "0", 2, false, "12"},      //
-                      PadCase{" 7 ", "0", 3, false, "007"},    // trimmed before counting
-                      PadCase{"5", "0", 0, false, "5"},        // width 0: no padding
-                      PadCase{"5", "ab", 3, false, "abab5"},   // fill repeated whole
-                      PadCase{"5", " ", 2, true, "5 "},        //
-                      PadCase{"\t5\r\n", "0", 2, false, "05"}, // control characters trimmed
-                      PadCase{"123", "0", 2, false, "123"},    // longer than width
-                      PadCase{"5", "0", -3, false, "5"},       //
-                      PadCase{"中", "0", 3, false, "00中"},    // code points, not bytes
+    ::testing::Values(PadCase{"5", "0", 2, false, "05"},        //
+                      PadCase{"12", "0", 2, false, "12"},       //
+                      PadCase{" 7 ", "0", 3, false, "007"},     // trimmed before counting
+                      PadCase{"5", "0", 0, false, "5"},         // width 0: no padding
+                      PadCase{"5", "ab", 3, false, "abab5"},    // fill repeated whole
+                      PadCase{"5", " ", 2, true, "5 "},         //
+                      PadCase{"\t5\r\n", "0", 2, false, "05"},  // control characters trimmed
+                      PadCase{"123", "0", 2, false, "123"},     // longer than width
+                      PadCase{"5", "0", -3, false, "5"},        //
+                      PadCase{"中", "0", 3, false, "00中"},     // code points, not bytes
                       PadCase{"  ", "0", 2, false, "00"}));
 
 struct RightCase {
