@@ -104,6 +104,7 @@ private:
     void StartRun();
     void SwitchTurn();
     void ResetStoppedRun();
+    void TimerForActiveSide();
 
     void WholeSecondCues(const ClockTime& clock, int32_t alarmMinutes, int32_t alarmSeconds);
     void TurnLimitStepA();

@@ -65,8 +65,7 @@ void DebateClock::SwitchTurn() {
         SetPaused(false);
         ShowClockTexts();
         s.ActiveIsA = !s.ActiveIsA;
-        SetTimer(1, s.ActiveIsA);
-        SetTimer(2, !s.ActiveIsA);
+        TimerForActiveSide();
         // A counter is set back only while its clock has a whole second left.
         if (s.ClockA.Minutes + s.ClockA.Seconds != 0) SetLimitA(s.TurnLimitA);
         if (s.ClockB.Minutes + s.ClockB.Seconds != 0) SetLimitB(s.TurnLimitB);
@@ -80,13 +79,18 @@ void DebateClock::SwitchTurn() {
             s.ActiveIsA = !s.ActiveIsA;
             return;
         }
-        SetTimer(1, s.ActiveIsA);
-        SetTimer(2, !s.ActiveIsA);
+        TimerForActiveSide();
     }
 
     s.TenthsPhaseA = s.ClockA.Tenths;
     s.TenthsPhaseB = SharedClock() ? s.ClockA.Tenths : s.ClockB.Tenths;
     display_.EmphasizeActiveSide();
+}
+
+// The outgoing timer goes off before the other comes on: never two timers at once.
+void DebateClock::TimerForActiveSide() {
+    SetTimer(state_.ActiveIsA ? 2 : 1, false);
+    SetTimer(state_.ActiveIsA ? 1 : 2, true);
 }
 
 void DebateClock::ResetStoppedRun() {
