@@ -26,8 +26,9 @@ TEST_F(TurnLimits, SideALimitStopsTheTurnAndASwitchSetsBothBack) {
     StartStage({{"Time", "02:00"}, {"F", "02:00"}, {"LimitA", "10"}, {"LimitB", "20"}});
     EXPECT_EQ(Tick(9), 9);
     EXPECT_EQ(Text(L::lbl_limitA), "10");
-    Tick(1);
-    EXPECT_EQ(Text(L::lbl_limitA), "9");
+    journal.clear();
+    Tick(1);  // side A steps before the clock texts
+    EXPECT_EQ(journal, (Journal{"text lbl_limitA 9", "text lbl 01:59", "text l_ms_a 0"}));
     EXPECT_TRUE(Plays().empty());
     EXPECT_EQ(Tick(200), 90);  // the 100th tick stops the turn
     EXPECT_EQ(Text(L::lbl_limitA), "0");
@@ -182,10 +183,11 @@ TEST_F(TurnLimits, PauseKeepsCounterAndPhase) {
 TEST_F(TurnLimits, SideBFirstStepsSideBFromTheFirstSecond) {
     StartStage({{"Time", "02:00"}, {"F", "02:00"}, {"LimitA", "10"}, {"LimitB", "20"},
                 {"Bfirst", "1"}});
-    Tick(10);
-    EXPECT_EQ(Text(L::lbl_limitB), "19");
+    Tick(9);
+    journal.clear();
+    Tick(1);  // side B steps after the clock texts
+    EXPECT_EQ(journal, (Journal{"text lbl1 01:59", "text l_ms_b 0", "text lbl_limitB 19"}));
     EXPECT_EQ(Text(L::lbl_limitA), "10");
-    EXPECT_TRUE(Only("text lbl_limitA").empty());
 }
 
 // A switch sets a counter back only while its clock has a whole second left.
