@@ -166,6 +166,8 @@ struct CueSound {
     double maxSeconds;
 };
 
+void PrintTo(const CueSound& c, std::ostream* os) { *os << c.file; }
+
 class CueSoundTest : public MediaPlayerTest, public ::testing::WithParamInterface<CueSound> {};
 
 TEST_P(CueSoundTest, PlaysWholeAndAudible) {
