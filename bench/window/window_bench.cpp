@@ -23,6 +23,7 @@
 #include "AALabel.h"
 #include "DebateClock.h"
 #include "Fonts.h"
+#include "TickAdapter.h"
 #include "SettingsFile.h"
 #include "main.h"
 
