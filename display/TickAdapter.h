@@ -53,9 +53,9 @@ private:
     struct Channel {
         QTimer timer;
         bool running = false;
-        int64_t base = 0;     // clock time at which the current run's tenth 0 began
-        int64_t ticked = 0;   // tenths ticked since base
-        int64_t carry = 0;    // elapsed, unticked time kept from the previous run
+        int64_t base = 0;         // clock time at which the current run's tenth 0 began
+        int64_t ticked = 0;       // tenths ticked since base
+        int64_t carry = 0;        // elapsed, unticked time kept from the previous run
         uint64_t generation = 0;  // bumped by every enable, so a catch-up never outlives its run
     };
 
