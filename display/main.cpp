@@ -234,7 +234,7 @@ void TfrmMain::BuildActions() {
     N_ChooseGroup->setObjectName(QStringLiteral("N_ChooseGroup"));
     for (int k = 1; k <= 15; ++k) {
         auto* item = N_ChooseGroup->addAction(QString::number(k));
-        item->setObjectName(QStringLiteral("N%11").arg(k));
+        item->setObjectName(QStringLiteral("N") + QString::number(k) + QStringLiteral("1"));
         item->setData(k);  // the stage number, as the item's Tag
         connect(item, &QAction::triggered, this,
                 [this, item] { Guarded([&] { N11Click(item->data().toInt()); }); });
@@ -434,7 +434,10 @@ void TfrmMain::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void TfrmMain::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) Guarded([&] { cmdStartClick(); });
+    // Double clicks that children pass on (the background signals its own) must not count twice.
+    event->accept();
+    if (event->button() == Qt::LeftButton && !childAt(event->position().toPoint()))
+        Guarded([&] { cmdStartClick(); });
 }
 
 // ---------------------------------------------------------------------------------------------
