@@ -315,6 +315,10 @@ void TfrmMain::LoadAppearance() {
 
     ReadLook(lbl, "TimeLabel");
     ReadLook(lbl1, "TimeLabel");
+    // The tenths wear their clock's look from the start, not the design-time one: the first
+    // stage load dresses only one side, and a dark red digit beside a white clock is unreadable.
+    ReadLook(l_ms_a, "TimeLabel");
+    ReadLook(l_ms_b, "TimeLabel");
     ReadLook(label_true, "Label_True_False");
     ReadLook(Label_false, "Label_True_False");
     state.AddZero = s.ReadFlag("TIMELABEL", "AddZero", true);
