@@ -1,0 +1,126 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+#include <array>
+#include <string>
+#include <vector>
+
+class AALabel;
+class MediaPlayer;
+class SettingsFile;
+class QTabWidget;
+class QLineEdit;
+class QPushButton;
+class QCheckBox;
+class QComboBox;
+class QToolButton;
+class QMenu;
+class QLabel;
+class QSpinBox;
+class QButtonGroup;
+class FileNameEdit;
+class ColorEdit;
+class TimeEdit;
+
+// The main window's labels that the dialog previews on and stores fonts from, and its player.
+struct ConfigTargets {
+    AALabel* label_title1 = nullptr;
+    AALabel* label_title2 = nullptr;
+    AALabel* lbl = nullptr;
+    AALabel* lbl1 = nullptr;
+    AALabel* label_true = nullptr;
+    AALabel* Label_false = nullptr;
+    AALabel* lbl_Group = nullptr;
+    AALabel* lbl_limitA = nullptr;
+    AALabel* lbl_limitB = nullptr;
+    MediaPlayer* OrvoPlayer = nullptr;
+};
+
+// The settings dialog: the general page and the stage programme. Filled from the settings file
+// when created; OK writes every control back, Cancel writes nothing.
+class TfrmConfig : public QDialog {
+    Q_OBJECT
+public:
+    TfrmConfig(SettingsFile& settings, const ConfigTargets& targets, std::string exeDir,
+               QWidget* parent = nullptr);
+    ~TfrmConfig() override;
+
+    void LoadSettingsIntoDialog();
+    // Throws what the settings file throws; btnokClick reports it and keeps the dialog open.
+    void SaveDialogSettings();
+    void LoadStageRows();
+    void SaveStageRows();
+    void PreviewSound(int kind);
+    void EditLabelStyle(AALabel* target, AALabel* twin);
+
+    int SelectedRow() const { return selectedRow_; }
+
+    // Handlers, public so tests can drive them as a click would.
+    void btnokClick();
+    void btncancelClick();
+    void lbl_1DblClick(int row);
+    void btn_upClick(int tag);  // tag 0 up, 1 down
+    void visChange();
+    void Btn_topfontClick();
+    void Btn_topfont1Click();
+    void btn_font_timelabelClick();
+    void btn_font_AlarmClick();
+    void btn_font_TimeOutClick();
+    void btn_limit_fontClick();
+    void btnfont_nameClick();
+    void btn_font_groupClick();
+    void cb_GroupClick();
+
+    // The hidden sample labels that carry the alarm, time-out and third looks.
+    AALabel* AALabel_al() const { return AALabel_al_; }
+    AALabel* AALabel_Over() const { return AALabel_Over_; }
+    AALabel* AALbl_txt() const { return AALbl_txt_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildGeneralPage(QWidget* page);
+    void buildStagePage(QWidget* page);
+    QWidget* buildStageRows(QWidget* page);
+
+    SettingsFile& settings_;
+    ConfigTargets targets_;
+    std::string exeDir_;
+    int selectedRow_ = 0;
+
+    QTabWidget* vis_ = nullptr;
+    QPushButton* btnok_ = nullptr;
+    QPushButton* btncancel_ = nullptr;
+    QPushButton* btn_up_ = nullptr;
+    QPushButton* btn_down_ = nullptr;
+
+    // Page "常规".
+    QLineEdit* FlatEdit_toptitle_ = nullptr;
+    QLineEdit* FlatEdit_toptitle1_ = nullptr;
+    QCheckBox* CB_Bold_ = nullptr;
+    QCheckBox* CB_UnderLine_ = nullptr;
+    QCheckBox* cb_addZero_ = nullptr;
+    std::array<FileNameEdit*, 6> soundEdits_{};  // by preview kind 1..6
+    QLineEdit* edt_True_ = nullptr;
+    QLineEdit* edt_false_ = nullptr;
+    QCheckBox* cb_Group_ = nullptr;
+    FileNameEdit* File_bk_ = nullptr;
+    ColorEdit* ColorEdit_BK_ = nullptr;
+    QComboBox* cb_image_style_ = nullptr;
+    FileNameEdit* File_gif_ = nullptr;
+    AALabel* AALabel_al_ = nullptr;
+    AALabel* AALabel_Over_ = nullptr;
+    AALabel* AALbl_txt_ = nullptr;
+
+    // Page "阶段设置": every row control, each carrying its tag.
+    std::array<QLabel*, 16> rowLabels_{};  // index = row
+    std::vector<QLineEdit*> nameEdits_;
+    std::vector<TimeEdit*> timeEdits_;
+    std::vector<QSpinBox*> spinEdits_;
+    std::vector<QCheckBox*> checkBoxes_;
+    std::vector<QButtonGroup*> radioGroups_;  // index = row - 1
+};
