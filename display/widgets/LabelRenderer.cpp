@@ -88,6 +88,7 @@ struct Plan {
     QPainterPath glyphs;
     QPainterPath bars;  // underline and strike-out
     QRectF textBox;     // advance × line height, grown to the ink where glyphs overhang
+    QRectF ink;         // what the glyphs cover: the gradient runs from edge to edge of it
     double angle = 0;   // degrees, counter-clockwise
     double stroke = 0;  // outline pen width, logical pixels
     double blurPass = 0;    // logical radius of each of three box passes over the text
@@ -118,8 +119,10 @@ Plan MakePlan(const QString& caption, const LabelLook& look, int pixelSize) {
     if (look.FontStyle & fsStrikeOut)
         p.bars.addRect(QRectF(0, fm.ascent() - fm.strikeOutPos() - lineWidth / 2, advance, lineWidth));
     p.textBox = QRectF(0, 0, advance, fm.height());
-    if (!p.glyphs.isEmpty()) p.textBox |= p.glyphs.boundingRect();
-    if (!p.bars.isEmpty()) p.textBox |= p.bars.boundingRect();
+    if (!p.glyphs.isEmpty()) p.ink = p.glyphs.boundingRect();
+    if (!p.bars.isEmpty()) p.ink |= p.bars.boundingRect();
+    if (p.ink.isEmpty()) p.ink = p.textBox;
+    p.textBox |= p.ink;
 
     p.angle = e.Angle % 360;
     p.stroke = e.Outline ? std::max(1.0, pixelSize / 32.0) : 0.0;
@@ -138,7 +141,7 @@ Plan MakePlan(const QString& caption, const LabelLook& look, int pixelSize) {
     QRect image(QPoint(0, 0), p.layer);
     if (e.Shadow) {
         p.shadowDelta = QPoint(e.ShadowOffsetX, e.ShadowOffsetY);
-        p.shadowMargin = static_cast<int>(std::ceil(3 * p.shadowPass)) + 2;
+        p.shadowMargin = 3 * p.shadowPass >= 0.5 ? static_cast<int>(std::ceil(3 * p.shadowPass)) + 2 : 0;
         const int m = p.shadowMargin;
         image |= QRect(QPoint(0, 0), p.layer).translated(p.shadowDelta).adjusted(-m, -m, m, m);
     }
@@ -171,54 +174,67 @@ QSize DeviceSize(QSize logical, qreal ratio) {
     return {w, h};
 }
 
-// One running-sum box pass along rows (step = bytes per pixel) of an 8-bit-per-channel buffer.
-// Outside the buffer counts as transparent.
-void BoxPassRows(uchar* data, int w, int h, qsizetype stride, int channels, int r,
-                 std::vector<uint32_t>& line) {
-    const uint32_t div = 2 * r + 1;
-    const uint32_t mul = (65536 + div / 2) / div;
-    line.resize(static_cast<size_t>(w) * channels);
+// The blur runs on every caption change of a clock with a shadow; the column sums only vectorise
+// at the higher optimisation level.
+#pragma GCC push_options
+#pragma GCC optimize("O3")
+
+// Box passes over an 8-bit buffer of C channels per pixel. Outside the buffer counts as
+// transparent. Sums are scaled by a 16-bit reciprocal instead of divided.
+struct BoxDivisor {
+    explicit BoxDivisor(int r) : mul((65536u + (2u * r + 1) / 2) / (2u * r + 1)) {}
+    uchar operator()(uint32_t sum) const { return static_cast<uchar>(std::min<uint32_t>(255, (sum * mul + 32768) >> 16)); }
+    uint32_t mul;
+};
+
+template <int C>
+void BoxPassRows(uchar* data, int w, int h, qsizetype stride, int r, std::vector<uchar>& line) {
+    const BoxDivisor scale(r);
+    line.resize(static_cast<size_t>(w) * C);
     for (int y = 0; y < h; ++y) {
         uchar* row = data + y * stride;
-        for (int i = 0; i < w * channels; ++i) line[i] = row[i];
-        for (int c = 0; c < channels; ++c) {
-            uint32_t sum = 0;
-            for (int x = 0; x <= std::min(r, w - 1); ++x) sum += line[x * channels + c];
-            for (int x = 0; x < w; ++x) {
-                row[x * channels + c] = static_cast<uchar>(std::min<uint32_t>(255, (sum * mul + 32768) >> 16));
-                const int add = x + r + 1;
-                const int sub = x - r;
-                if (add < w) sum += line[add * channels + c];
-                if (sub >= 0) sum -= line[sub * channels + c];
-            }
+        std::memcpy(line.data(), row, static_cast<size_t>(w) * C);
+        uint32_t sum[C] = {};
+        for (int x = 0; x <= std::min(r, w - 1); ++x)
+            for (int c = 0; c < C; ++c) sum[c] += line[x * C + c];
+        for (int x = 0; x < w; ++x) {
+            for (int c = 0; c < C; ++c) row[x * C + c] = scale(sum[c]);
+            const int add = x + r + 1;
+            const int sub = x - r;
+            if (add < w)
+                for (int c = 0; c < C; ++c) sum[c] += line[add * C + c];
+            if (sub >= 0)
+                for (int c = 0; c < C; ++c) sum[c] -= line[sub * C + c];
         }
     }
 }
 
-// The same along columns, all columns at once so that memory is read in rows.
+// All columns at once, so that memory is walked row by row; the rows that are still to be
+// subtracted are kept in a ring of r + 1 rows.
 void BoxPassColumns(uchar* data, int w, int h, qsizetype stride, int channels, int r,
-                    std::vector<uchar>& copy, std::vector<uint32_t>& sums) {
-    const uint32_t div = 2 * r + 1;
-    const uint32_t mul = (65536 + div / 2) / div;
+                    std::vector<uint32_t>& sums, std::vector<uchar>& ring) {
+    const BoxDivisor scale(r);
     const int n = w * channels;
-    copy.resize(static_cast<size_t>(n) * h);
-    for (int y = 0; y < h; ++y) std::memcpy(copy.data() + static_cast<size_t>(y) * n, data + y * stride, n);
+    const int ringRows = r + 1;
+    ring.resize(static_cast<size_t>(n) * ringRows);
     sums.assign(n, 0);
     for (int y = 0; y <= std::min(r, h - 1); ++y) {
-        const uchar* src = copy.data() + static_cast<size_t>(y) * n;
+        const uchar* src = data + y * stride;
         for (int i = 0; i < n; ++i) sums[i] += src[i];
     }
     for (int y = 0; y < h; ++y) {
         uchar* row = data + y * stride;
-        for (int i = 0; i < n; ++i) row[i] = static_cast<uchar>(std::min<uint32_t>(255, (sums[i] * mul + 32768) >> 16));
+        uchar* saved = ring.data() + static_cast<size_t>(y % ringRows) * n;
+        std::memcpy(saved, row, n);
+        for (int i = 0; i < n; ++i) row[i] = scale(sums[i]);
         const int add = y + r + 1;
         const int sub = y - r;
         if (add < h) {
-            const uchar* src = copy.data() + static_cast<size_t>(add) * n;
+            const uchar* src = data + add * stride;
             for (int i = 0; i < n; ++i) sums[i] += src[i];
         }
         if (sub >= 0) {
-            const uchar* src = copy.data() + static_cast<size_t>(sub) * n;
+            const uchar* src = ring.data() + static_cast<size_t>(sub % ringRows) * n;
             for (int i = 0; i < n; ++i) sums[i] -= src[i];
         }
     }
@@ -228,13 +244,18 @@ void BoxPassColumns(uchar* data, int w, int h, qsizetype stride, int channels, i
 // with the radius.
 void Blur(uchar* data, int w, int h, qsizetype stride, int channels, int r) {
     if (r <= 0 || w <= 0 || h <= 0) return;
-    std::vector<uint32_t> line;
-    std::vector<uchar> copy;
+    std::vector<uchar> line;
+    std::vector<uint32_t> sums;
     for (int pass = 0; pass < 3; ++pass) {
-        BoxPassRows(data, w, h, stride, channels, r, line);
-        BoxPassColumns(data, w, h, stride, channels, r, copy, line);
+        if (channels == 4)
+            BoxPassRows<4>(data, w, h, stride, r, line);
+        else
+            BoxPassRows<1>(data, w, h, stride, r, line);
+        BoxPassColumns(data, w, h, stride, channels, r, sums, line);
     }
 }
+
+#pragma GCC pop_options
 
 int DevicePass(double logicalPass, qreal ratio) {
     if (logicalPass * 3 < 0.5) return 0;
@@ -341,35 +362,102 @@ uint32_t LookSeed(const LabelLook& look) {
     return h;
 }
 
-// The shadow: the layer's coverage, blurred, in the shadow colour and opacity.
-void PaintShadow(QImage& image, const QImage& layer, QPoint layerDevicePos, QPoint deltaDevice, int pass,
-                 const LabelLook& look) {
-    const LabelEffect& e = look.Effect;
-    const int spread = 3 * pass;
-    const int w = layer.width() + 2 * spread;
-    const int h = layer.height() + 2 * spread;
-    std::vector<uchar> plane(static_cast<size_t>(w) * h, 0);
+// The rows and columns of the layer that hold any coverage.
+QRect CoverageBounds(const QImage& layer) {
+    const int w = layer.width();
+    int top = -1, bottom = -1, left = w, right = -1;
     for (int y = 0; y < layer.height(); ++y) {
-        const auto* src = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
-        uchar* dst = plane.data() + static_cast<size_t>(y + spread) * w + spread;
-        for (int x = 0; x < layer.width(); ++x) dst[x] = static_cast<uchar>(qAlpha(src[x]));
+        const auto* row = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
+        int first = -1, last = -1;
+        for (int x = 0; x < w; ++x) {
+            if (row[x] & 0xFF000000U) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        }
+        if (first < 0) continue;
+        if (top < 0) top = y;
+        bottom = y;
+        left = std::min(left, first);
+        right = std::max(right, last);
     }
-    Blur(plane.data(), w, h, w, 1, pass);
+    if (top < 0) return {};
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// The shadow: the layer's coverage, blurred, in the shadow colour and opacity. Large blurred
+// shadows are worked out at half resolution and blown up again, which the blur hides; that keeps
+// a big clock's shadow within a tick's budget.
+void PaintShadow(QImage& image, const QImage& layer, QPoint layerDevicePos, QPoint deltaDevice, int pass,
+                 int devicePixelSize, const LabelLook& look) {
+    const LabelEffect& e = look.Effect;
+    const QRect ink = CoverageBounds(layer);
+    if (ink.isEmpty()) return;
+    const int f = (pass > 0 && devicePixelSize >= 96) ? 2 : 1;
+    const int r = f == 2 ? std::max(1, (pass + 1) / 2) : pass;
+    const int spread = 3 * r;  // in plane pixels
+    const int pw = (ink.width() + f - 1) / f + 2 * spread;
+    const int ph = (ink.height() + f - 1) / f + 2 * spread;
+    // One zero pixel of border all round spares the blow-up below any bounds checks.
+    const int stride = pw + 2;
+    std::vector<uchar> buffer(static_cast<size_t>(stride) * (ph + 2), 0);
+    uchar* plane = buffer.data() + stride + 1;
+    const int inkW = ink.width();
+    const int inkH = ink.height();
+    if (f == 1) {
+        for (int y = 0; y < inkH; ++y) {
+            const auto* src = reinterpret_cast<const QRgb*>(layer.constScanLine(ink.top() + y)) + ink.left();
+            uchar* dst = plane + static_cast<size_t>(y + spread) * stride + spread;
+            for (int x = 0; x < inkW; ++x) dst[x] = static_cast<uchar>(src[x] >> 24);
+        }
+    } else {
+        std::vector<uint16_t> acc(static_cast<size_t>(pw), 0);
+        for (int y = 0; y < inkH; y += 2) {
+            std::fill(acc.begin(), acc.end(), 0);
+            for (int k = 0; k < 2 && y + k < inkH; ++k) {
+                const auto* src = reinterpret_cast<const QRgb*>(layer.constScanLine(ink.top() + y + k)) + ink.left();
+                for (int x = 0; x < inkW; ++x) acc[(x >> 1) + spread] += src[x] >> 24;
+            }
+            uchar* dst = plane + static_cast<size_t>((y >> 1) + spread) * stride;
+            for (int x = 0; x < pw; ++x) dst[x] = static_cast<uchar>((acc[x] + 2) >> 2);
+        }
+    }
+    Blur(plane, pw, ph, stride, 1, r);
 
     const QColor color = ColorFromStored(e.ShadowColor);
     const int opacity = std::min<int>(e.ShadowAlpha, 100) * 256 / 100;
-    const QPoint origin = layerDevicePos + deltaDevice - QPoint(spread, spread);
+    QRgb shade[256];
+    for (int v = 0; v < 256; ++v) {
+        const int a = (v * opacity) >> 8;
+        shade[v] = qRgba((color.red() * a + 127) / 255, (color.green() * a + 127) / 255,
+                         (color.blue() * a + 127) / 255, a);
+    }
+    // Image pixel (origin + i) shows plane pixel i / f.
+    const QPoint origin = layerDevicePos + deltaDevice + ink.topLeft() - QPoint(spread * f, spread * f);
+    const int w = pw * f;
+    const int h = ph * f;
+    const int x0 = std::max(0, -origin.x());
+    const int x1 = std::min(w, image.width() - origin.x());
+    const int imageH = image.height();
     for (int y = 0; y < h; ++y) {
         const int iy = origin.y() + y;
-        if (iy < 0 || iy >= image.height()) continue;
-        auto* dst = reinterpret_cast<QRgb*>(image.scanLine(iy));
-        const uchar* src = plane.data() + static_cast<size_t>(y) * w;
-        for (int x = 0; x < w; ++x) {
-            const int ix = origin.x() + x;
-            if (ix < 0 || ix >= image.width() || src[x] == 0) continue;
-            const int a = (src[x] * opacity) >> 8;
-            dst[ix] = qRgba((color.red() * a + 127) / 255, (color.green() * a + 127) / 255,
-                            (color.blue() * a + 127) / 255, a);
+        if (iy < 0 || iy >= imageH) continue;
+        auto* dst = reinterpret_cast<QRgb*>(image.scanLine(iy)) + origin.x();
+        if (f == 1) {
+            const uchar* src = plane + static_cast<size_t>(y) * stride;
+            for (int x = x0; x < x1; ++x)
+                if (src[x]) dst[x] = shade[src[x]];
+            continue;
+        }
+        // Bilinear blow-up by two: each image pixel takes 3/4 of its own plane pixel and 1/4 of the
+        // neighbour on its side, in both directions.
+        const uchar* near = plane + static_cast<ptrdiff_t>(y >> 1) * stride;
+        const uchar* far = near + ((y & 1) ? stride : -stride);
+        for (int x = x0; x < x1; ++x) {
+            const int p = x >> 1;
+            const int po = (x & 1) ? p + 1 : p - 1;
+            const int v = 9 * near[p] + 3 * near[po] + 3 * far[p] + far[po];
+            if (v) dst[x] = shade[(v + 8) >> 4];
         }
     }
 }
@@ -423,7 +511,7 @@ QImage RenderLabel(const QString& caption, const LabelLook& look, qreal ratio) {
         painter.rotate(-plan.angle);
         painter.translate(-plan.textBox.center());
 
-        const QBrush brush = FillBrush(look, plan.textBox);
+        const QBrush brush = FillBrush(look, plan.ink);
         if (e.Outline) {
             QPen pen(brush, plan.stroke);
             pen.setJoinStyle(Qt::RoundJoin);
@@ -451,7 +539,8 @@ QImage RenderLabel(const QString& caption, const LabelLook& look, qreal ratio) {
     if (e.Shadow) {
         const QPoint delta(static_cast<int>(std::lround(plan.shadowDelta.x() * ratio)),
                            static_cast<int>(std::lround(plan.shadowDelta.y() * ratio)));
-        PaintShadow(image, layer, layerPos, delta, DevicePass(plan.shadowPass, ratio), look);
+        PaintShadow(image, layer, layerPos, delta, DevicePass(plan.shadowPass, ratio),
+                    static_cast<int>(plan.pixelSize * ratio), look);
     }
     if (e.Alpha > 0) {
         QPainter painter(&image);
