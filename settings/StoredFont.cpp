@@ -1,5 +1,6 @@
 #include "StoredFont.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,6 +66,34 @@ bool ReadTextureFile(const std::string& fileName, std::vector<unsigned char>& by
 bool FileExists(const std::string& fileName) {
     struct stat st{};
     return ::stat(fileName.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+// Sections match without regard to case, and so did the picture's name on the system the files
+// may come from: "TIMELABEL.jpg" is the picture of section TimeLabel too.
+std::string FindTextureFile(std::string_view section, const std::string& exeDir) {
+    const std::string exact = TextureFileName(section, exeDir);
+    if (FileExists(exact)) return exact;
+    const std::string wanted = std::string(section) + ".jpg";
+    DIR* dir = ::opendir(exeDir.empty() ? "." : exeDir.c_str());
+    if (!dir) return {};
+    std::string found;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (SameIgnoringAsciiCase(entry->d_name, wanted) && FileExists(exeDir + entry->d_name)) {
+            found = exeDir + entry->d_name;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
 }
 
 }  // namespace
@@ -160,9 +189,9 @@ void ReadStoredFont(const SettingsFile& settings, LabelLook& look, std::string_v
     if (e.TextureMode >= 4) e.TextureMode = 0;
 
     if (e.Texture) {
-        const std::string fileName = TextureFileName(section, exeDir);
+        const std::string fileName = FindTextureFile(section, exeDir);
         std::vector<unsigned char> bytes;
-        if (FileExists(fileName) && ReadTextureFile(fileName, bytes)) {
+        if (!fileName.empty() && ReadTextureFile(fileName, bytes)) {
             look.TextureJpeg = std::make_shared<const std::vector<unsigned char>>(std::move(bytes));
         }
     }
