@@ -322,7 +322,8 @@ TEST_F(SettingsFileTest, CommentsAndKeysOutsideSectionsAreNotKeys) {
 }
 
 TEST_F(SettingsFileTest, BadContentReadsDefaultsWhereNoValueCanBeFound) {
-    std::string nul("[SYSTEM]\r\nA=1\0\0\r\n\0\0garbage\xFF\xFE\x81\r\nTOP1=5\r\n", 42);
+    const char withNul[] = "[SYSTEM]\r\nA=1\0\0\r\n\0\0garbage\xFF\xFE\x81\r\nTOP1=5\r\n";
+    std::string nul(withNul, sizeof withNul - 1);
     Put(nul + "Bad=\x81\x20X\xFF\r\n[Broken\r\nLeft1=7\r\n[Group\r\n");
     SettingsFile s(path_);
     EXPECT_EQ(s.ReadNumber("SYSTEM", "TOP1", 0), 5);

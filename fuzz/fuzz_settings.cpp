@@ -1,0 +1,134 @@
+// Any bytes as the settings file, then reads and writes of keys taken from the input.
+#include <fuzzer/FuzzedDataProvider.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "SettingsFile.h"
+#include "TextHelpers.h"
+
+namespace {
+
+const char* const kSections[] = {"SYSTEM", "TIMELABEL", "SOUND", "Group", "Title1", "ALARM"};
+const char* const kKeys[] = {"toptitle", "TOP1",    "Left1", "Top",      "Name1",
+                             "Time3",    "BKColor", "Bold",  "FontName", "Sound_Start"};
+
+const std::string& FilePath() {
+    static const std::string path = [] {
+        // Memory-backed where possible: every write flushes the file to its disk.
+        std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+        pattern += "/fuzz_settings_XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) {
+            abort();
+        }
+        return pattern + "/kvora.ini";
+    }();
+    return path;
+}
+
+void Check(bool ok, const char* what) {
+    if (!ok) {
+        fprintf(stderr, "broken: %s\n", what);
+        abort();
+    }
+}
+
+// A value that the file keeps as it is: printable ASCII, no line break, short.
+bool KeptAsItIs(const std::string& v) {
+    if (v.size() > 2047) {
+        return false;
+    }
+    for (char c : v) {
+        if (c < 0x20 || c > 0x7E) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzedDataProvider in(data, size);
+    struct Op {
+        int kind;
+        std::string section;
+        std::string key;
+        std::string text;
+        int32_t number;
+        bool known;
+    };
+    std::vector<Op> ops(in.ConsumeIntegralInRange<int>(0, 6));
+    for (Op& op : ops) {
+        op.kind = in.ConsumeIntegralInRange<int>(0, 5);
+        op.known = in.ConsumeBool();
+        if (op.known) {
+            op.section = in.PickValueInArray(kSections);
+            op.key = in.PickValueInArray(kKeys);
+        } else {
+            op.section = in.ConsumeRandomLengthString(12);
+            op.key = in.ConsumeRandomLengthString(12);
+        }
+        op.number = in.ConsumeIntegral<int32_t>();
+        op.text = in.ConsumeRandomLengthString(40);
+    }
+    const std::string file = in.ConsumeRemainingBytesAsString();
+
+    const std::string& path = FilePath();
+    if (FILE* f = fopen(path.c_str(), "wb")) {
+        fwrite(file.data(), 1, file.size(), f);
+        fclose(f);
+    }
+
+    SettingsFile settings(path);
+    for (const Op& op : ops) {
+        switch (op.kind) {
+            case 0:
+                settings.ReadText(op.section, op.key, op.text);
+                break;
+            case 1:
+                settings.ReadNumber(op.section, op.key, op.number);
+                break;
+            case 2:
+                settings.ReadFlag(op.section, op.key, op.number & 1);
+                break;
+            case 3:
+            case 4:
+            case 5: {
+                // Another key's value must not move when this one is written.
+                const char* other = op.key == "TOP1" ? "Left1" : "TOP1";
+                std::string before = settings.ReadText(op.section, other, "<none>");
+                if (op.kind == 3) {
+                    settings.WriteText(op.section, op.key, op.text);
+                } else if (op.kind == 4) {
+                    settings.WriteNumber(op.section, op.key, op.number);
+                } else {
+                    settings.WriteFlag(op.section, op.key, op.number & 1);
+                }
+                if (!op.known) {
+                    break;
+                }
+                Check(settings.ReadText(op.section, other, "<none>") == before, "other key");
+                SettingsFile fresh(path);
+                if (op.kind == 3 && KeptAsItIs(op.text)) {
+                    Check(fresh.ReadText(op.section, op.key, "<none>") == TrimText(op.text),
+                          "text read back");
+                } else if (op.kind == 4) {
+                    Check(fresh.ReadNumber(op.section, op.key, ~op.number) == op.number,
+                          "number read back");
+                } else if (op.kind == 5) {
+                    Check(fresh.ReadFlag(op.section, op.key, !(op.number & 1)) == (op.number & 1),
+                          "flag read back");
+                }
+                break;
+            }
+        }
+    }
+    int32_t n = 0;
+    ParseSettingsInteger(file.substr(0, 64), n);
+    return 0;
+}
