@@ -342,6 +342,22 @@ private slots:
         QCOMPARE(s.ReadNumber("SYSTEM", "Left1", -1), m.label_title1->x());
     }
 
+    // The settings file cannot be replaced (a directory stands in its place): the error is
+    // shown and the window closes all the same, since the user asked to quit.
+    void closeWriteFailureIsShownAndTheWindowCloses() {
+        WindowUnderTest w;
+        QVERIFY(QDir(w.Path({})).mkdir(QStringLiteral("kvora.ini")));
+        TfrmMain& m = *w.window;
+        w.Show();
+        QVERIFY(m.close());
+        QVERIFY(!m.isVisible());
+        QCOMPARE(w.boxes.size(), size_t(1));
+        QCOMPARE(w.boxes[0].caption, QStringLiteral("Zandrel"));
+        QCOMPARE(w.boxes[0].icon, MessageIcon::Error);
+        QVERIFY2(w.boxes[0].text.startsWith(QStringLiteral("Unable to write to")),
+                 qPrintable(w.boxes[0].text));
+    }
+
     void buttonsStartHiddenWhenStoredSo() {
         WindowUnderTest w([](SettingsFile& s) { s.WriteFlag("SYSTEM", "ShowButtons", false); });
         QVERIFY(!w.window->N_Button->isChecked());
