@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// The settings file's code page (936, GBK) and the UTF-8 of the rest of the program.
+namespace codepage {
+
+// Bytes that the code page cannot hold become U+FFFD; decoding never fails.
+std::string GbkToUtf8(std::string_view gbk);
+// Characters the code page cannot hold, and bytes that are not UTF-8, become '?'.
+std::string Utf8ToGbk(std::string_view utf8);
+
+// Length of the character starting at text[pos]: 2 for a lead byte followed by a valid
+// trail byte, else 1.
+inline std::size_t GbkCharLength(std::string_view text, std::size_t pos) {
+    auto lead = static_cast<unsigned char>(text[pos]);
+    if (lead < 0x81 || lead == 0xFF || pos + 1 >= text.size()) {
+        return 1;
+    }
+    auto trail = static_cast<unsigned char>(text[pos + 1]);
+    return (trail >= 0x40 && trail <= 0xFE && trail != 0x7F) ? 2 : 1;
+}
+
+inline bool IsAscii(std::string_view text) {
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace codepage

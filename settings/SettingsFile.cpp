@@ -1,0 +1,479 @@
+#include "SettingsFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <unordered_map>
+
+#include "Codepage.h"
+
+namespace {
+
+// What a text value is cut to, in stored bytes; a Windows private-profile read gives no more.
+constexpr size_t kMaxValueBytes = 2047;
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; }
+
+char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+void AppendFolded(std::string& out, std::string_view utf8) {
+    for (char c : utf8) {
+        out += FoldAscii(c);
+    }
+}
+
+// Names in the file are code page 936; names in the API are UTF-8. Both are compared as
+// UTF-8 with only ASCII letters folded, so a trail byte of a double-byte character is never
+// taken for a letter.
+void AppendFoldedStored(std::string& out, std::string_view gbk) {
+    if (codepage::IsAscii(gbk)) {
+        AppendFolded(out, gbk);
+    } else {
+        AppendFolded(out, codepage::GbkToUtf8(gbk));
+    }
+}
+
+std::string AbsoluteName(const std::string& name) {
+    if (!name.empty() && name[0] == '/') {
+        return name;
+    }
+    char buffer[PATH_MAX];
+    if (getcwd(buffer, sizeof buffer) == nullptr) {
+        return name;
+    }
+    std::string dir(buffer);
+    if (dir.empty() || dir.back() != '/') {
+        dir += '/';
+    }
+    return dir + name;
+}
+
+// A value must stay on its own line: line breaks and NUL bytes in it become blanks.
+std::string StoredValue(std::string_view utf8) {
+    std::string gbk = codepage::Utf8ToGbk(utf8);
+    for (char& c : gbk) {
+        if (c == '\r' || c == '\n' || c == '\0') {
+            c = ' ';
+        }
+    }
+    return gbk;
+}
+
+}  // namespace
+
+struct SettingsFile::Cache {
+    enum class State { Missing, Present, Unusable };
+
+    struct KeyLine {
+        size_t keyEnd;      // just after the key's name as the file spells it
+        size_t lineEnd;     // before the line end
+        size_t valueStart;  // the trimmed value
+        size_t valueEnd;
+    };
+    struct Section {
+        size_t insertAt;    // just after the section's last non-blank line
+        bool needsLineEnd;  // that line is the file's last and has no line end
+    };
+
+    State state = State::Missing;
+    bool parsed = false;
+    std::string bytes;                                  // the file as last read or written
+    std::string lineEnd;                                // the file's own style
+    std::unordered_map<std::string, KeyLine> keys;      // "section\0key", first one wins
+    std::unordered_map<std::string, Section> sections;  // first section of each name
+    std::string scratch;                                // reused for reading and for lookups
+
+    // Reads the file as it is now; the parse of the last read is kept while the bytes
+    // are the same, so nothing stale is ever served.
+    void Refresh(const std::string& fileName) {
+        State newState = ReadWhole(fileName, scratch);
+        if (parsed && newState == state && scratch == bytes) {
+            return;
+        }
+        state = newState;
+        bytes.swap(scratch);
+        Parse();
+    }
+
+    static State ReadWhole(const std::string& fileName, std::string& out) {
+        out.clear();
+        // Non-blocking, so that a FIFO in the file's place cannot hang a read.
+        int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) {
+            return errno == ENOENT || errno == ENOTDIR ? State::Missing : State::Unusable;
+        }
+        struct stat st {};
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            close(fd);
+            return State::Unusable;
+        }
+        out.resize(static_cast<size_t>(st.st_size) + 1);
+        size_t used = 0;
+        for (;;) {
+            if (used == out.size()) {
+                out.resize(out.size() * 2);
+            }
+            ssize_t n = read(fd, out.data() + used, out.size() - used);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n < 0) {
+                close(fd);
+                out.clear();
+                return State::Unusable;
+            }
+            if (n == 0) {
+                break;
+            }
+            used += static_cast<size_t>(n);
+        }
+        close(fd);
+        out.resize(used);
+        return State::Present;
+    }
+
+    void Parse() {
+        keys.clear();
+        sections.clear();
+        lineEnd.clear();
+        parsed = true;
+
+        const std::string& b = bytes;
+        const size_t n = b.size();
+        std::string sectionName;  // folded, with the trailing '\0' of a lookup key
+        bool inSection = false;
+        Section* insertTarget = nullptr;
+        size_t pos = 0;
+        while (pos < n) {
+            size_t end = pos;
+            while (end < n && b[end] != '\n' && b[end] != '\r') {
+                ++end;
+            }
+            size_t term = 0;
+            if (end < n) {
+                term = (b[end] == '\r' && end + 1 < n && b[end + 1] == '\n') ? 2 : 1;
+                if (lineEnd.empty()) {
+                    lineEnd.assign(b, end, term);
+                }
+            }
+            size_t s = pos;
+            size_t e = end;
+            while (s < e && IsBlank(b[s])) {
+                ++s;
+            }
+            while (e > s && IsBlank(b[e - 1])) {
+                --e;
+            }
+            if (s < e) {
+                // Searches stay inside the line, so that no line costs more than its length.
+                const char* closing =
+                    b[s] == '[' ? static_cast<const char*>(memchr(b.data() + s + 1, ']', e - s - 1))
+                                : nullptr;
+                if (closing != nullptr) {
+                    size_t close = static_cast<size_t>(closing - b.data());
+                    size_t ns = s + 1;
+                    size_t ne = close;
+                    while (ns < ne && IsBlank(b[ns])) {
+                        ++ns;
+                    }
+                    while (ne > ns && IsBlank(b[ne - 1])) {
+                        --ne;
+                    }
+                    sectionName.clear();
+                    AppendFoldedStored(sectionName, std::string_view(b).substr(ns, ne - ns));
+                    auto [it, isNew] = sections.try_emplace(sectionName, Section{});
+                    insertTarget = isNew ? &it->second : nullptr;
+                    sectionName += '\0';
+                    inSection = true;
+                } else if (inSection && b[s] != ';') {
+                    const char* equals = static_cast<const char*>(memchr(b.data() + s, '=', e - s));
+                    if (equals != nullptr) {
+                        size_t eq = static_cast<size_t>(equals - b.data());
+                        size_t ke = eq;
+                        while (ke > s && IsBlank(b[ke - 1])) {
+                            --ke;
+                        }
+                        if (ke > s) {
+                            size_t vs = eq + 1;
+                            while (vs < e && IsBlank(b[vs])) {
+                                ++vs;
+                            }
+                            scratch.assign(sectionName);
+                            AppendFoldedStored(scratch, std::string_view(b).substr(s, ke - s));
+                            keys.try_emplace(scratch, KeyLine{ke, end, vs, e});
+                        }
+                    }
+                }
+                if (insertTarget != nullptr) {
+                    insertTarget->insertAt = end + term;
+                    insertTarget->needsLineEnd = term == 0;
+                }
+            }
+            pos = end + term;
+        }
+        if (lineEnd.empty()) {
+            lineEnd = "\r\n";
+        }
+    }
+
+    const KeyLine* Find(std::string_view section, std::string_view key) {
+        scratch.clear();
+        AppendFolded(scratch, section);
+        scratch += '\0';
+        AppendFolded(scratch, key);
+        auto it = keys.find(scratch);
+        return it == keys.end() ? nullptr : &it->second;
+    }
+
+    const Section* FindSection(std::string_view section) {
+        scratch.clear();
+        AppendFolded(scratch, section);
+        auto it = sections.find(scratch);
+        return it == sections.end() ? nullptr : &it->second;
+    }
+};
+
+SettingsFile::SettingsFile(std::string fileName) : fileName_(std::move(fileName)) {}
+
+SettingsFile::~SettingsFile() { delete cache_; }
+
+std::string SettingsFile::ReadText(std::string_view section, std::string_view key,
+                                   std::string_view defaultValue) const {
+    if (cache_ == nullptr) {
+        cache_ = new Cache;
+    }
+    cache_->Refresh(fileName_);
+    const Cache::KeyLine* line = cache_->Find(section, key);
+    if (line == nullptr) {
+        return std::string(defaultValue);
+    }
+    std::string_view value(cache_->bytes.data() + line->valueStart,
+                           line->valueEnd - line->valueStart);
+    if (value.size() > kMaxValueBytes) {
+        // Cut at a character boundary: a lead byte without its trail byte is dropped.
+        size_t cut = 0;
+        while (cut < value.size()) {
+            size_t len = codepage::GbkCharLength(value, cut);
+            if (cut + len > kMaxValueBytes) {
+                break;
+            }
+            cut += len;
+        }
+        value = value.substr(0, cut);
+        while (!value.empty() && IsBlank(value.back())) {
+            value.remove_suffix(1);
+        }
+    }
+    return codepage::GbkToUtf8(value);
+}
+
+int32_t SettingsFile::ReadNumber(std::string_view section, std::string_view key,
+                                 int32_t defaultValue) const {
+    int32_t value = 0;
+    return ParseSettingsInteger(ReadText(section, key, ""), value) ? value : defaultValue;
+}
+
+bool SettingsFile::ReadFlag(std::string_view section, std::string_view key,
+                            bool defaultValue) const {
+    return ReadNumber(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+void SettingsFile::WriteNumber(std::string_view section, std::string_view key, int32_t value) {
+    WriteText(section, key, std::to_string(value));
+}
+
+void SettingsFile::WriteFlag(std::string_view section, std::string_view key, bool value) {
+    WriteText(section, key, value ? "1" : "0");
+}
+
+namespace {
+
+[[noreturn]] void ThrowWriteError(const std::string& fileName) {
+    throw SettingsWriteError("Unable to write to " + AbsoluteName(fileName));
+}
+
+// The file the name leads to: a symbolic link is followed, so that the link survives
+// the rename.
+std::string TargetName(const std::string& fileName) {
+    struct stat st {};
+    if (lstat(fileName.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* real = realpath(fileName.c_str(), nullptr)) {
+            std::string target(real);
+            free(real);
+            return target;
+        }
+    }
+    return fileName;
+}
+
+bool WriteAll(int fd, const std::string& content) {
+    size_t done = 0;
+    while (done < content.size()) {
+        ssize_t n = write(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Writes the whole content to a new file beside the old one and renames it over the old
+// one, so that a crash or power cut leaves either the old file or the new one, never a
+// part of either.
+bool ReplaceFile(const std::string& fileName, const std::string& content) {
+    std::string target = TargetName(fileName);
+    struct stat old {};
+    bool exists = stat(target.c_str(), &old) == 0;
+    if (exists && (!S_ISREG(old.st_mode) || access(target.c_str(), W_OK) != 0)) {
+        return false;  // a read-only file stays read-only
+    }
+    size_t slash = target.rfind('/');
+    std::string dir = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
+    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+
+    static std::mt19937 random{std::random_device{}()};
+    int fd = -1;
+    std::string temp;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temp = dir + (slash == std::string::npos ? "/." : ".") + base + ".tmp" +
+               std::to_string(getpid()) + "_" + std::to_string(random() % 1000000);
+        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) {
+            return false;
+        }
+    }
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = WriteAll(fd, content);
+    if (ok && exists) {
+        // Keep the old file's permissions and, where allowed, its owner.
+        ok = fchmod(fd, old.st_mode & 07777) == 0;
+        if (geteuid() == 0) {
+            [[maybe_unused]] int ignored = fchown(fd, old.st_uid, old.st_gid);
+        }
+    }
+    ok = ok && fdatasync(fd) == 0;
+    ok = (close(fd) == 0) && ok;
+    ok = ok && rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        unlink(temp.c_str());
+    }
+    return ok;
+}
+
+}  // namespace
+
+void SettingsFile::WriteText(std::string_view section, std::string_view key,
+                             std::string_view value) {
+    if (cache_ == nullptr) {
+        cache_ = new Cache;
+    }
+    Cache& c = *cache_;
+    c.Refresh(fileName_);
+    if (c.state == Cache::State::Unusable) {
+        // Replacing what cannot be read would lose it.
+        ThrowWriteError(fileName_);
+    }
+    std::string storedValue = StoredValue(value);
+    std::string content;
+    content.reserve(c.bytes.size() + section.size() + key.size() + storedValue.size() + 16);
+    if (const Cache::KeyLine* line = c.Find(section, key)) {
+        content.append(c.bytes, 0, line->keyEnd);
+        content += '=';
+        content += storedValue;
+        content.append(c.bytes, line->lineEnd, std::string::npos);
+    } else {
+        std::string newLine = codepage::Utf8ToGbk(key) + "=" + storedValue + c.lineEnd;
+        if (const Cache::Section* s = c.FindSection(section)) {
+            content.append(c.bytes, 0, s->insertAt);
+            if (s->needsLineEnd) {
+                content += c.lineEnd;
+            }
+            content += newLine;
+            content.append(c.bytes, s->insertAt, std::string::npos);
+        } else {
+            content = c.bytes;
+            if (!content.empty() && content.back() != '\n' && content.back() != '\r') {
+                content += c.lineEnd;
+            }
+            content += '[';
+            content += codepage::Utf8ToGbk(section);
+            content += ']';
+            content += c.lineEnd;
+            content += newLine;
+        }
+    }
+    if (!ReplaceFile(fileName_, content)) {
+        c.parsed = false;
+        ThrowWriteError(fileName_);
+    }
+    // What we wrote is what the next read will find, unless someone else writes first.
+    c.bytes.swap(content);
+    c.state = Cache::State::Present;
+    c.Parse();
+}
+
+bool ParseSettingsInteger(std::string_view text, int32_t& out) {
+    size_t begin = 0;
+    size_t end = text.size();
+    while (begin < end && IsBlank(text[begin])) {
+        ++begin;
+    }
+    while (end > begin && IsBlank(text[end - 1])) {
+        --end;
+    }
+    std::string_view t = text.substr(begin, end - begin);
+    bool negative = false;
+    if (!t.empty() && (t[0] == '+' || t[0] == '-')) {
+        negative = t[0] == '-';
+        t.remove_prefix(1);
+    }
+    bool hex = false;
+    if (!t.empty() && t[0] == '$') {
+        hex = true;
+        t.remove_prefix(1);
+    } else if (t.size() >= 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
+        hex = true;
+        t.remove_prefix(2);
+    }
+    if (t.empty()) {
+        return false;
+    }
+    // Hexadecimal is a 32-bit pattern ($FFFFFFFF is -1, as colours of the system are
+    // stored); decimal must lie in the signed range.
+    const uint64_t limit = hex ? 0xFFFFFFFFull : (negative ? 2147483648ull : 2147483647ull);
+    uint64_t value = 0;
+    for (char ch : t) {
+        int digit;
+        if (ch >= '0' && ch <= '9') {
+            digit = ch - '0';
+        } else if (hex && ch >= 'a' && ch <= 'f') {
+            digit = ch - 'a' + 10;
+        } else if (hex && ch >= 'A' && ch <= 'F') {
+            digit = ch - 'A' + 10;
+        } else {
+            return false;
+        }
+        value = value * (hex ? 16 : 10) + static_cast<uint64_t>(digit);
+        if (value > limit) {
+            return false;
+        }
+    }
+    uint32_t bits = static_cast<uint32_t>(value);
+    if (negative) {
+        bits = 0u - bits;
+    }
+    out = static_cast<int32_t>(bits);
+    return true;
+}

@@ -1,0 +1,428 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "SettingsFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    size_t pos = text.find(from);
+    EXPECT_NE(pos, std::string::npos) << from;
+    if (pos != std::string::npos) {
+        text.replace(pos, from.size(), to);
+    }
+    return text;
+}
+
+// Every % in a template becomes the line end.
+std::string WithLineEnds(std::string text, const std::string& eol) {
+    std::string out;
+    for (char c : text) {
+        if (c == '%') {
+            out += eol;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+class SettingsFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "settings_test_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        path_ = (dir_ / "kvora.ini").string();
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    void Put(const std::string& bytes) {
+        std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+    std::string Bytes() const {
+        std::ifstream in(path_, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    size_t EntriesInDir() const {
+        return static_cast<size_t>(std::distance(fs::directory_iterator(dir_), {}));
+    }
+
+    fs::path dir_;
+    std::string path_;
+};
+
+// As a Windows editor leaves it: code page 936, CRLF, keys in the case someone typed them.
+const std::string kWindowsFile =
+    "[SYSTEM]\r\n"
+    "TopTitle=\xB1\xE7\xC2\xDB\xC8\xFC\r\n"  // 辩论赛
+    "Name_True=\xD5\xFD\xB7\xBD\r\n"         // 正方
+    "name_false = \xB7\xB4\xB7\xBD \r\n"     // 反方, blanks around the equals sign
+    "BKColor=$FF\r\n"
+    "\r\n"
+    "[timelabel]\r\n"
+    "top=300\r\n"
+    "Bold=2\r\n"
+    "\r\n"
+    "[Group]\r\n"
+    "Name1=\xB5\xDA\x31\xBD\xD7\xB6\xCE\r\n"  // 第1阶段
+    "time1=  :  \r\n";
+
+TEST_F(SettingsFileTest, ReadsWindowsFileWhateverTheCase) {
+    Put(kWindowsFile);
+    SettingsFile s(path_);
+    EXPECT_EQ(s.ReadText("SYSTEM", "toptitle", "x"), "辩论赛");
+    EXPECT_EQ(s.ReadText("system", "NAME_TRUE", "x"), "正方");
+    EXPECT_EQ(s.ReadText("SYSTEM", "Name_False", "x"), "反方");
+    EXPECT_EQ(s.ReadNumber("SYSTEM", "BKColor", 0), 255);
+    EXPECT_EQ(s.ReadNumber("TIMELABEL", "Top", 0), 300);
+    EXPECT_TRUE(s.ReadFlag("TimeLabel", "BOLD", false));
+    EXPECT_EQ(s.ReadText("Group", "Name1", ""), "第1阶段");
+    EXPECT_EQ(s.ReadText("Group", "Time1", "x"), ":");
+    EXPECT_EQ(s.ReadText("Group", "Name2", "第2阶段"), "第2阶段");
+    EXPECT_EQ(s.ReadText("SOUND", "Sound_Start", "none"), "none");
+    EXPECT_FALSE(s.ReadFlag("Group", "Limit1", false));
+}
+
+TEST_F(SettingsFileTest, WriteChangesOnlyItsOwnLine) {
+    Put(kWindowsFile);
+    SettingsFile s(path_);
+
+    s.WriteText("system", "NAME_TRUE", "甲方");
+    std::string expected =
+        Replaced(kWindowsFile, "Name_True=\xD5\xFD\xB7\xBD\r\n", "Name_True=\xBC\xD7\xB7\xBD\r\n");
+    EXPECT_EQ(Bytes(), expected);
+
+    s.WriteNumber("TIMELABEL", "Top", -12);
+    expected = Replaced(expected, "top=300\r\n", "top=-12\r\n");
+    EXPECT_EQ(Bytes(), expected);
+
+    // Blanks around the equals sign go; the key keeps its spelling.
+    s.WriteText("System", "Name_False", " 乙方");
+    expected = Replaced(expected, "name_false = \xB7\xB4\xB7\xBD \r\n",
+                        "name_false= \xD2\xD2\xB7\xBD\r\n");
+    EXPECT_EQ(Bytes(), expected);
+    EXPECT_EQ(s.ReadText("SYSTEM", "name_false", ""), "乙方");
+}
+
+TEST_F(SettingsFileTest, NewKeyEndsItsSectionAndNewSectionEndsTheFile) {
+    Put(kWindowsFile);
+    SettingsFile s(path_);
+
+    s.WriteFlag("TIMELABEL", "AddZero", true);
+    std::string expected = Replaced(kWindowsFile, "Bold=2\r\n", "Bold=2\r\nAddZero=1\r\n");
+    EXPECT_EQ(Bytes(), expected);
+
+    s.WriteText("SOUND", "Sound_Start", "bell.wav");
+    expected += "[SOUND]\r\nSound_Start=bell.wav\r\n";
+    EXPECT_EQ(Bytes(), expected);
+
+    s.WriteText("Group", "Time2", "04:00");
+    expected = Replaced(expected, "time1=  :  \r\n", "time1=  :  \r\nTime2=04:00\r\n");
+    EXPECT_EQ(Bytes(), expected);
+    EXPECT_TRUE(s.ReadFlag("timelabel", "addzero", false));
+    EXPECT_EQ(s.ReadText("sound", "SOUND_START", ""), "bell.wav");
+}
+
+class LineEndTest : public SettingsFileTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(LineEndTest, KeepsTheFilesOwnLineEnds) {
+    const std::string eol = GetParam();
+    Put(WithLineEnds("[SYSTEM]%TOP1=5%%[Group]%Name1=a%", eol));
+    SettingsFile s(path_);
+    EXPECT_EQ(s.ReadNumber("SYSTEM", "TOP1", 0), 5);
+    EXPECT_EQ(s.ReadText("Group", "Name1", ""), "a");
+
+    s.WriteNumber("SYSTEM", "TOP1", 77);
+    s.WriteNumber("SYSTEM", "Left1", 8);
+    s.WriteText("SOUND", "Sound_Over", "end.wav");
+    EXPECT_EQ(
+        Bytes(),
+        WithLineEnds("[SYSTEM]%TOP1=77%Left1=8%%[Group]%Name1=a%[SOUND]%Sound_Over=end.wav%", eol));
+    EXPECT_EQ(s.ReadNumber("SYSTEM", "Left1", 0), 8);
+    EXPECT_EQ(s.ReadText("Group", "Name1", ""), "a");
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, LineEndTest, ::testing::Values("\r\n", "\n", "\r"),
+                         [](const auto& info) {
+                             return info.param == "\r\n" ? "CRLF"
+                                    : info.param == "\n" ? "LF"
+                                                         : "CR";
+                         });
+
+TEST_F(SettingsFileTest, LastLineWithoutLineEndGetsOneBeforeNewLines) {
+    Put("[SYSTEM]\nTOP1=5");
+    SettingsFile s(path_);
+    s.WriteNumber("SYSTEM", "Left1", 3);
+    EXPECT_EQ(Bytes(), "[SYSTEM]\nTOP1=5\nLeft1=3\n");
+
+    Put("[SYSTEM]\r\nTOP1=5");
+    s.WriteNumber("TIMELABEL", "Top", 9);
+    EXPECT_EQ(Bytes(), "[SYSTEM]\r\nTOP1=5\r\n[TIMELABEL]\r\nTop=9\r\n");
+}
+
+TEST_F(SettingsFileTest, MissingFileReadsDefaultsAndFirstWriteCreatesIt) {
+    SettingsFile s(path_);
+    EXPECT_EQ(s.ReadText("SYSTEM", "toptitle", "Brenwick"), "Brenwick");
+    EXPECT_EQ(s.ReadNumber("SYSTEM", "BKColor", 16762052), 16762052);
+    EXPECT_TRUE(s.ReadFlag("SYSTEM", "ShowButtons", true));
+    EXPECT_FALSE(fs::exists(path_));
+
+    s.WriteText("SYSTEM", "toptitle", "辩论赛");
+    s.WriteNumber("SYSTEM", "TOP1", 50);
+    EXPECT_EQ(Bytes(), "[SYSTEM]\r\ntoptitle=\xB1\xE7\xC2\xDB\xC8\xFC\r\nTOP1=50\r\n");
+    EXPECT_EQ(EntriesInDir(), 1u);  // no temporary file left behind
+}
+
+TEST_F(SettingsFileTest, HandEditBetweenTwoReadsIsSeen) {
+    Put("[SYSTEM]\r\nTOP1=100\r\n");
+    SettingsFile s(path_);
+    EXPECT_EQ(s.ReadNumber("SYSTEM", "TOP1", 0), 100);
+    // Same size, within the same clock tick: nothing but the bytes differ.
+    Put("[SYSTEM]\r\nTOP1=101\r\n");
+    EXPECT_EQ(s.ReadNumber("SYSTEM", "TOP1", 0), 101);
+
+    s.WriteNumber("SYSTEM", "Left1", 4);
+    Put("[SYSTEM]\r\nTOP1=102\r\nLeft1=4\r\n");
+    EXPECT_EQ(s.ReadNumber("SYSTEM", "TOP1", 0), 102);
+    // A write starts from the file as it is now, not from what was read before.
+    s.WriteNumber("SYSTEM", "Left1", 5);
+    EXPECT_EQ(Bytes(), "[SYSTEM]\r\nTOP1=102\r\nLeft1=5\r\n");
+
+    fs::remove(path_);
+    EXPECT_EQ(s.ReadNumber("SYSTEM", "TOP1", -1), -1);
+}
+
+TEST_F(SettingsFileTest, WrittenValuesReadBack) {
+    SettingsFile s(path_);
+    s.WriteNumber("SYSTEM", "BKColor", -2147483643);  // a system colour
+    s.WriteNumber("SYSTEM", "Min", INT32_MIN);
+    s.WriteFlag("SYSTEM", "ShowButtons", false);
+    s.WriteText("SYSTEM", "Name_True", "  正方 ");
+    s.WriteText("SYSTEM", "toptitle", "a\r\nb\n[Group]");  // must not break the file apart
+    s.WriteText("SYSTEM", "Emoji", "x😀y");                 // not in the code page
+
+    EXPECT_EQ(s.ReadNumber("SYSTEM", "BKColor", 0), -2147483643);
+    EXPECT_EQ(s.ReadNumber("SYSTEM", "Min", 0), INT32_MIN);
+    EXPECT_FALSE(s.ReadFlag("SYSTEM", "ShowButtons", true));
+    EXPECT_EQ(s.ReadText("SYSTEM", "Name_True", ""), "正方");
+    EXPECT_EQ(s.ReadText("SYSTEM", "toptitle", ""), "a  b [Group]");
+    EXPECT_EQ(s.ReadText("SYSTEM", "Emoji", ""), "x?y");
+    EXPECT_EQ(s.ReadText("Group", "x", "none"), "none");
+    std::string bytes = Bytes();
+    EXPECT_NE(bytes.find("BKColor=-2147483643\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("ShowButtons=0\r\n"), std::string::npos);
+}
+
+struct IntegerCase {
+    const char* text;
+    bool valid;
+    int32_t value;
+};
+
+class IntegerFormTest : public ::testing::TestWithParam<IntegerCase> {};
+
+TEST_P(IntegerFormTest, ParsesOrRefuses) {
+    const IntegerCase& c = GetParam();
+    int32_t value = 12345;
+    EXPECT_EQ(ParseSettingsInteger(c.text, value), c.valid);
+    EXPECT_EQ(value, c.valid ? c.value : 12345);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IntegerFormTest,
+    ::testing::Values(
+        IntegerCase{"0xFF", true, 255}, IntegerCase{"$FF", true, 255},
+        IntegerCase{"0XfF", true, 255}, IntegerCase{"$ff", true, 255}, IntegerCase{"2", true, 2},
+        IntegerCase{"-5", true, -5}, IntegerCase{"+7", true, 7}, IntegerCase{" 42 ", true, 42},
+        IntegerCase{"0008", true, 8}, IntegerCase{"000000000000000000001", true, 1},
+        IntegerCase{"2147483647", true, INT32_MAX}, IntegerCase{"-2147483648", true, INT32_MIN},
+        IntegerCase{"2147483648", false, 0}, IntegerCase{"-2147483649", false, 0},
+        IntegerCase{"99999999999999999999", false, 0},
+        // hexadecimal is a 32-bit pattern
+        IntegerCase{"$FFFFFFFF", true, -1}, IntegerCase{"0x80000005", true, INT32_MIN + 5},
+        IntegerCase{"$100000000", false, 0}, IntegerCase{"-$10", true, -16},
+        IntegerCase{"red", false, 0}, IntegerCase{"yes", false, 0}, IntegerCase{"", false, 0},
+        IntegerCase{"-", false, 0}, IntegerCase{"$", false, 0}, IntegerCase{"0x", false, 0},
+        IntegerCase{"1 2", false, 0}, IntegerCase{"4.5", false, 0}, IntegerCase{"12abc", false, 0},
+        IntegerCase{"$FG", false, 0}, IntegerCase{"--1", false, 0}, IntegerCase{"0x-1", false, 0}));
+
+TEST_F(SettingsFileTest, NumbersAndFlagsFallBackToTheReadersDefault) {
+    Put("[SYSTEM]\r\nBKColor=red\r\nBold=2\r\nUnderLine=yes\r\nAddZero=0\r\nBig=4294967296\r\n"
+        "Neg=-1\r\nEmpty=\r\n");
+    SettingsFile s(path_);
+    EXPECT_EQ(s.ReadNumber("SYSTEM", "BKColor", 16762052), 16762052);
+    EXPECT_EQ(s.ReadNumber("SYSTEM", "Big", 7), 7);
+    EXPECT_EQ(s.ReadNumber("SYSTEM", "Empty", 7), 7);
+    EXPECT_TRUE(s.ReadFlag("SYSTEM", "Bold", false));
+    EXPECT_TRUE(s.ReadFlag("SYSTEM", "Neg", false));
+    EXPECT_FALSE(s.ReadFlag("SYSTEM", "UnderLine", false));
+    EXPECT_TRUE(s.ReadFlag("SYSTEM", "UnderLine", true));
+    EXPECT_FALSE(s.ReadFlag("SYSTEM", "AddZero", true));
+}
+
+TEST_F(SettingsFileTest, LongTextIsCutAt2047StoredBytesOnACharacterBoundary) {
+    std::string zhong = "\xD6\xD0";  // 中
+    std::string wide;
+    for (int i = 0; i < 1500; ++i) {
+        wide += zhong;
+    }
+    std::string expected1023;
+    for (int i = 0; i < 1023; ++i) {
+        expected1023 += "中";
+    }
+    Put("[S]\r\nAscii=  " + std::string(3000, 'a') + "\r\nOdd=a" + wide + "\r\nEven=" + wide +
+        "\r\nBlankAtCut=" + std::string(2046, 'b') + "  c\r\n");
+    SettingsFile s(path_);
+    EXPECT_EQ(s.ReadText("S", "Ascii", ""), std::string(2047, 'a'));
+    EXPECT_EQ(s.ReadText("S", "Odd", ""), "a" + expected1023);  // 2047 bytes exactly
+    EXPECT_EQ(s.ReadText("S", "Even", ""), expected1023);       // half a character dropped
+    EXPECT_EQ(s.ReadText("S", "BlankAtCut", ""), std::string(2046, 'b'));  // still trimmed
+}
+
+TEST_F(SettingsFileTest, FirstOfDuplicateSectionsAndKeysWins) {
+    Put("[SYSTEM]\r\nTOP1=1\r\ntop1=2\r\n[Group]\r\nName1=a\r\n[system]\r\nTOP1=3\r\nLeft1=4\r\n");
+    SettingsFile s(path_);
+    EXPECT_EQ(s.ReadNumber("SYSTEM", "TOP1", 0), 1);
+    EXPECT_EQ(s.ReadNumber("SYSTEM", "Left1", 0), 4);  // found in the repeated section
+
+    s.WriteNumber("SYSTEM", "TOP1", 10);
+    s.WriteNumber("SYSTEM", "Left1", 40);
+    s.WriteNumber("SYSTEM", "TOP2", 20);
+    EXPECT_EQ(
+        Bytes(),
+        "[SYSTEM]\r\nTOP1=10\r\ntop1=2\r\nTOP2=20\r\n[Group]\r\nName1=a\r\n[system]\r\nTOP1=3\r\n"
+        "Left1=40\r\n");
+}
+
+TEST_F(SettingsFileTest, CommentsAndKeysOutsideSectionsAreNotKeys) {
+    Put("TOP1=9\r\n[SYSTEM]\r\n;TOP1=8\r\n  [ Group ]  \r\n  Name1 =x\r\n");
+    SettingsFile s(path_);
+    EXPECT_EQ(s.ReadNumber("SYSTEM", "TOP1", -1), -1);
+    EXPECT_EQ(s.ReadText("Group", "Name1", ""), "x");
+    s.WriteNumber("SYSTEM", "TOP1", 1);
+    EXPECT_EQ(Bytes(),
+              "TOP1=9\r\n[SYSTEM]\r\n;TOP1=8\r\nTOP1=1\r\n  [ Group ]  \r\n  Name1 =x\r\n");
+}
+
+TEST_F(SettingsFileTest, BadContentReadsDefaultsWhereNoValueCanBeFound) {
+    std::string nul("[SYSTEM]\r\nA=1\0\0\r\n\0\0garbage\xFF\xFE\x81\r\nTOP1=5\r\n", 42);
+    Put(nul + "Bad=\x81\x20X\xFF\r\n[Broken\r\nLeft1=7\r\n[Group\r\n");
+    SettingsFile s(path_);
+    EXPECT_EQ(s.ReadNumber("SYSTEM", "TOP1", 0), 5);
+    EXPECT_EQ(s.ReadNumber("SYSTEM", "A", -1), 1);  // NUL bytes trimmed as control characters
+    EXPECT_EQ(s.ReadText("SYSTEM", "Bad", ""), "\xEF\xBF\xBD X\xEF\xBF\xBD");
+    EXPECT_EQ(s.ReadNumber("Broken", "Left1", -1), -1);
+    EXPECT_EQ(s.ReadText("Group", "Name1", "d"), "d");
+    s.WriteNumber("SYSTEM", "TOP1", 6);
+    EXPECT_EQ(s.ReadNumber("SYSTEM", "TOP1", 0), 6);
+
+    // Lines of megabytes, and half a million lines that each only open a bracket.
+    Put("[SYSTEM]\r\nBig=" + std::string(5 << 20, 'x') + "\r\n" + std::string(3 << 20, '[') +
+        "\r\nTOP1=5\r\n");
+    EXPECT_EQ(s.ReadText("SYSTEM", "Big", "").size(), 2047u);
+    EXPECT_EQ(s.ReadNumber("SYSTEM", "TOP1", 0), 5);
+    std::string brackets;
+    for (int i = 0; i < 500000; ++i) {
+        brackets += "[\n";
+    }
+    Put(brackets + "=\n[SYSTEM\n");
+    EXPECT_EQ(s.ReadNumber("SYSTEM", "TOP1", -1), -1);
+    s.WriteNumber("SYSTEM", "TOP1", 1);
+    EXPECT_EQ(s.ReadNumber("SYSTEM", "TOP1", -1), 1);
+}
+
+TEST_F(SettingsFileTest, UnwritableFileRaisesErrorWithFullName) {
+    std::string inMissingDir = (dir_ / "gone" / "kvora.ini").string();
+    SettingsFile missingDir(inMissingDir);
+    try {
+        missingDir.WriteNumber("SYSTEM", "TOP1", 1);
+        FAIL() << "no error";
+    } catch (const SettingsWriteError& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + inMissingDir);
+    }
+
+    fs::create_directory(path_);  // a directory where the file should be
+    SettingsFile isDir(path_);
+    EXPECT_EQ(isDir.ReadNumber("SYSTEM", "TOP1", 3), 3);
+    EXPECT_THROW(isDir.WriteNumber("SYSTEM", "TOP1", 1), SettingsWriteError);
+}
+
+TEST_F(SettingsFileTest, ReadOnlyFileStaysUnwritten) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "permission bits do not stop root";
+    }
+    Put("[SYSTEM]\r\nTOP1=1\r\n");
+    fs::permissions(path_, fs::perms::owner_read);
+    SettingsFile s(path_);
+    EXPECT_THROW(s.WriteNumber("SYSTEM", "TOP1", 2), SettingsWriteError);
+    EXPECT_EQ(Bytes(), "[SYSTEM]\r\nTOP1=1\r\n");
+}
+
+TEST_F(SettingsFileTest, OldFileIntactWhenTheNewOneCannotBeWritten) {
+    const std::string old = kWindowsFile;
+    Put(old);
+    SettingsFile s(path_);
+
+    // A file-size limit makes the temporary file's write fail, even for root.
+    struct sigaction ignore {
+    }, previous{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &previous);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = old.size() + 100;
+    setrlimit(RLIMIT_FSIZE, &small);
+    bool threw = false;
+    try {
+        s.WriteText("SYSTEM", "toptitle", std::string(500, 'x'));
+    } catch (const SettingsWriteError& e) {
+        threw = true;
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + path_);
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    sigaction(SIGXFSZ, &previous, nullptr);
+
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(Bytes(), old);
+    EXPECT_EQ(EntriesInDir(), 1u);  // the partial temporary file is gone
+    EXPECT_EQ(s.ReadText("SYSTEM", "toptitle", ""), "辩论赛");
+}
+
+TEST_F(SettingsFileTest, ReplacementKeepsModeAndSymbolicLink) {
+    fs::create_directory(dir_ / "real");
+    std::string real = (dir_ / "real" / "kvora.ini").string();
+    {
+        std::ofstream out(real, std::ios::binary);
+        out << "[SYSTEM]\nTOP1=1\n";
+    }
+    chmod(real.c_str(), 0640);
+    fs::create_symlink(real, path_);
+
+    SettingsFile s(path_);
+    s.WriteNumber("SYSTEM", "TOP1", 2);
+    EXPECT_TRUE(fs::is_symlink(path_));
+    EXPECT_EQ(Bytes(), "[SYSTEM]\nTOP1=2\n");
+    struct stat st {};
+    ASSERT_EQ(stat(real.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+}  // namespace
