@@ -29,10 +29,12 @@ TimeEdit::TimeEdit(QWidget* parent) : QLineEdit(parent) {
 QString TimeEdit::timeText() const { return displayText(); }
 
 QString TimeEdit::NormalizeStoredTime(const QString& stored) {
-    if (stored.size() == 5 && stored[2] == u':') {
+    // Place by place, as the mask takes it; the file's reader trims a trailing blank, so a
+    // shorter text with its ":" in place is the same partly filled field.
+    if (stored.size() >= 3 && stored.size() <= 5 && stored[2] == u':') {
         QString out = QString::fromLatin1(kBlank);
         for (int p : kPlaces)
-            if (stored[p].isDigit() && stored[p].unicode() < 128) out[p] = stored[p];
+            if (p < stored.size() && stored[p].isDigit() && stored[p].unicode() < 128) out[p] = stored[p];
         return out;
     }
     static const QRegularExpression loose(QStringLiteral("^\\s*(\\d{1,2})\\s*:\\s*(\\d{1,2})\\s*$"));

@@ -352,7 +352,7 @@ void TfrmConfig::buildStagePage(QWidget* page) {
         auto* h = new QLabel(text, parent);
         h->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
         h->setToolTip(hint);
-        h->setGeometry(x - 4, 0, w + 8, 30);
+        h->setGeometry(x - 4, parent == page ? rowTop_ - 32 : 0, w + 8, 30);
         h->setProperty("heading", true);
         return h;
     };
