@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCloseEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
@@ -764,6 +765,15 @@ void TfrmConfig::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Enter: event->accept(); return;
         default: QDialog::keyPressEvent(event);
     }
+}
+
+void TfrmConfig::closeEvent(QCloseEvent* event) {
+    // The title bar has no close button; a window manager's close is refused like a key.
+    if (event->spontaneous()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 bool TfrmConfig::eventFilter(QObject* watched, QEvent* event) {
