@@ -86,4 +86,29 @@ private:
     int32_t limitA_ = 0;
     int32_t limitB_ = 0;
     bool soundFailureShown_ = false;
+
+    // Every change of a timer goes through here so that the window's timer adapter hears of it.
+    void SetTimer(int timer, bool enabled);
+    void SetRunState(RunState state, bool startEnabled);
+    void SetPaused(bool paused);
+    void SetLimitA(int32_t value);
+    void SetLimitB(int32_t value);
+
+    bool SharedClock() const { return state_.CrossExam && state_.SharedTime; }
+    bool ReadyForCommands() const { return runState_ == RunState::Ready && startEnabled_; }
+    // Resets a stopped run; true when the stage may then be changed.
+    bool BeginStageChange();
+    std::string StageKey(const char* stem) const;
+    StageTime ReadStageTime(const char* stem);
+
+    void StartRun();
+    void SwitchTurn();
+    void ResetStoppedRun();
+    void TimerForActiveSide();
+
+    void WholeSecondCues(const ClockTime& clock, int32_t alarmMinutes, int32_t alarmSeconds);
+    void TurnLimitStepA();
+    void TurnLimitStepB();
+    void PlayLimitSound(const char* key);
+    void ReportSoundFailure();
 };

@@ -1,0 +1,111 @@
+#include <string>
+
+#include "DebateClock.h"
+#include "SettingsFile.h"
+#include "TextHelpers.h"
+
+void DebateClock::WholeSecondCues(const ClockTime& clock, int32_t alarmMinutes,
+                                  int32_t alarmSeconds) {
+    if (clock.Tenths != 0) return;
+    if (clock.Minutes * 60 + clock.Seconds <= state_.CountdownSeconds) {
+        // The countdown sound wins over an alarm point inside the countdown window.
+        PlaySoundFile(state_.SoundCountdown);
+    } else if (clock.Minutes == alarmMinutes && clock.Seconds == alarmSeconds) {
+        SignalCue(2);
+    }
+}
+
+void DebateClock::Timer1Timer() {
+    ClockState& s = state_;
+    if (CountDownTenth(s.ClockA)) {
+        SetTimer(1, false);
+        s.ClockA.Tenths = 0;
+        SignalCue(3);
+        if (s.SingleClock || s.ClockB.IsZero()) Action_stopExecute();
+    } else {
+        WholeSecondCues(s.ClockA, s.AlarmMinutes, s.AlarmSeconds);
+    }
+    TurnLimitStepA();
+    ShowClockTexts();
+}
+
+void DebateClock::Timer2Timer() {
+    ClockState& s = state_;
+    ClockTime& counted = SharedClock() ? s.ClockA : s.ClockB;
+    const bool timeOut = CountDownTenth(counted);
+    if (timeOut) {
+        SetTimer(2, false);
+        counted.Tenths = 0;
+        SignalCue(3);
+    } else {
+        WholeSecondCues(counted, s.AlarmBMinutes, s.AlarmBSeconds);
+    }
+    ShowClockTexts();
+    TurnLimitStepB();
+    // Side B's time-out ends the run by the same rule as side A's. It comes after the turn-limit
+    // step so that a counter reaching 0 on this tick still belongs to the turn that just ended.
+    if (timeOut && (s.SingleClock || (s.ClockA.IsZero() && s.ClockB.IsZero()))) {
+        Action_stopExecute();
+    }
+}
+
+void DebateClock::ShowClockTexts() {
+    ClockState& s = state_;
+    const bool showA = s.ActiveIsA || SharedClock();
+    ClockTime& clock = showA ? s.ClockA : s.ClockB;
+    if (clock.Minutes == -1 && clock.Seconds == 59) clock = ClockTime{};
+    if (showA) {
+        display_.SetLabelText(ClockLabel::lbl,
+                              ClockText(clock.Minutes, clock.Seconds, s.StdMinutes, s.AddZero));
+        display_.SetLabelText(ClockLabel::l_ms_a, std::to_string(clock.Tenths));
+    } else {
+        display_.SetLabelText(ClockLabel::lbl1,
+                              ClockText(clock.Minutes, clock.Seconds, s.BMinutes, s.AddZero));
+        display_.SetLabelText(ClockLabel::l_ms_b, std::to_string(clock.Tenths));
+    }
+}
+
+void DebateClock::TurnLimitStepA() {
+    const ClockState& s = state_;
+    if (!s.CrossExam || !s.TurnLimitsOn || s.ClockA.Tenths != s.TenthsPhaseA) return;
+    // With separate times and clock B run out, side A may use all its time in one turn.
+    if (!s.SharedTime && s.ClockB.IsZero()) return;
+    SetLimitA(limitA_ - 1);
+    if (limitA_ == 0 && timer1_) {
+        SetTimer(1, false);
+        PlayLimitSound("Sound_LimitA");
+    }
+}
+
+void DebateClock::TurnLimitStepB() {
+    const ClockState& s = state_;
+    const ClockTime& counted = SharedClock() ? s.ClockA : s.ClockB;
+    if (!s.CrossExam || !s.TurnLimitsOn || counted.Tenths != s.TenthsPhaseB) return;
+    SetLimitB(limitB_ - 1);
+    if (limitB_ == 0) {
+        SetTimer(2, false);
+        PlayLimitSound("Sound_limitB");
+    }
+}
+
+// Read at the moment it plays, so a changed setting counts from the next limit stop on.
+void DebateClock::PlayLimitSound(const char* key) {
+    PlaySoundFile(ResolveFileName(settings_.ReadText("SOUND", key, ""), programDir_));
+}
+
+void DebateClock::SetTimer(int timer, bool enabled) {
+    bool& current = timer == 1 ? timer1_ : timer2_;
+    if (current == enabled) return;
+    current = enabled;
+    display_.TimerEnabledChanged(timer, enabled);
+}
+
+void DebateClock::SetLimitA(int32_t value) {
+    limitA_ = value;
+    display_.SetLabelText(ClockLabel::lbl_limitA, std::to_string(value));
+}
+
+void DebateClock::SetLimitB(int32_t value) {
+    limitB_ = value;
+    display_.SetLabelText(ClockLabel::lbl_limitB, std::to_string(value));
+}

@@ -1,0 +1,52 @@
+#include "FlatButton.h"
+
+#include <QPainter>
+
+FlatButton::FlatButton(const QString& caption, QWidget* parent) : QAbstractButton(parent) {
+    setText(caption);
+    resize(kWidth, kHeight);
+    // "宋体" is mapped to an installed face by the font substitutions; 12 pixels is its 9 pt.
+    QFont f(QStringLiteral("宋体"));
+    f.setPixelSize(12);
+    setFont(f);
+    setFocusPolicy(Qt::StrongFocus);
+    // Only the button's own rectangle is painted; the rest of the parent stays visible.
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAutoFillBackground(false);
+}
+
+void FlatButton::setColor(const QColor& color) {
+    color_ = color;
+    update();
+}
+
+void FlatButton::setFocusedColor(const QColor& color) {
+    focusedColor_ = color;
+    update();
+}
+
+void FlatButton::setBorderColor(const QColor& color) {
+    border_ = color;
+    update();
+}
+
+QColor FlatButton::currentFillColor() const {
+    if (hasFocus() && focusedColor_.isValid()) return focusedColor_;
+    return color_;
+}
+
+void FlatButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRect r = rect();
+    p.fillRect(r, currentFillColor());
+    p.setPen(border_);
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+    p.setPen(isEnabled() ? palette().color(QPalette::Active, QPalette::ButtonText)
+                         : palette().color(QPalette::Disabled, QPalette::ButtonText));
+    // A pressed button's caption sinks by a pixel: the only sign of the press on a flat face.
+    const QRect textRect = isDown() ? r.translated(1, 1) : r;
+    p.drawText(textRect, Qt::AlignCenter, text());
+}
+
+// Compiled here so this class links without the other widgets of the library.
+#include "moc_FlatButton.cpp"
