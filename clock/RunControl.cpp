@@ -10,9 +10,15 @@ const char* const kContinue = "继续";
 
 void DebateClock::cmdStartClick() {
     switch (runState_) {
-        case RunState::Ready: StartRun(); break;
-        case RunState::Running: SwitchTurn(); break;
-        case RunState::Stopped: ResetStoppedRun(); break;
+        case RunState::Ready:
+            StartRun();
+            break;
+        case RunState::Running:
+            SwitchTurn();
+            break;
+        case RunState::Stopped:
+            ResetStoppedRun();
+            break;
     }
 }
 

@@ -43,10 +43,17 @@ void DebateClock::PlaySoundFile(const std::string& path) {
 
 void DebateClock::SignalCue(int cue) {
     switch (cue) {
-        case 1: PlaySoundFile(state_.SoundStart); break;
-        case 2: PlaySoundFile(state_.SoundAlarm); break;
-        case 3: PlaySoundFile(state_.SoundOver); break;
-        default: break;
+        case 1:
+            PlaySoundFile(state_.SoundStart);
+            break;
+        case 2:
+            PlaySoundFile(state_.SoundAlarm);
+            break;
+        case 3:
+            PlaySoundFile(state_.SoundOver);
+            break;
+        default:
+            break;
     }
     display_.ApplyClockFont(cue);
 }

@@ -77,10 +77,9 @@ void DebateClock::LoadStage() {
         s.AlarmBSeconds = s.AlarmSeconds;
     }
 
-    display_.SetLabelText(
-        ClockLabel::lbl_Group,
-        settings_.ReadText(kGroup, StageKey("Name"),
-                           "第" + std::to_string(s.CurrentStage) + "阶段"));
+    display_.SetLabelText(ClockLabel::lbl_Group,
+                          settings_.ReadText(kGroup, StageKey("Name"),
+                                             "第" + std::to_string(s.CurrentStage) + "阶段"));
 
     const std::string standardText = ClockText(s.StdMinutes, s.StdSeconds, s.StdMinutes, s.AddZero);
     display_.SetLabelText(ClockLabel::lbl, standardText);
@@ -103,8 +102,7 @@ void DebateClock::LoadStage() {
 void DebateClock::FillStageMenu() {
     for (int k = 1; k <= 15; ++k) {
         const std::string number = std::to_string(k);
-        const std::string caption =
-            number + " " + settings_.ReadText(kGroup, "Name" + number, "");
+        const std::string caption = number + " " + settings_.ReadText(kGroup, "Name" + number, "");
         const bool visible = k == 1 || TrimText(caption).size() > number.size();
         display_.SetStageMenuItem(k, caption, visible);
     }

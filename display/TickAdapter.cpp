@@ -6,7 +6,10 @@
 
 TickAdapter::TickAdapter(std::function<void(int)> tick, std::function<bool(int)> enabled,
                          Clock clock, QObject* parent)
-    : QObject(parent), tick_(std::move(tick)), enabled_(std::move(enabled)), clock_(std::move(clock)) {
+    : QObject(parent),
+      tick_(std::move(tick)),
+      enabled_(std::move(enabled)),
+      clock_(std::move(clock)) {
     if (!clock_) {
         auto elapsed = std::make_shared<QElapsedTimer>();
         elapsed->start();
@@ -24,7 +27,9 @@ TickAdapter::TickAdapter(std::function<void(int)> tick, std::function<bool(int)>
 }
 
 TickAdapter::Channel& TickAdapter::At(int timer) { return channels_[timer == 2 ? 1 : 0]; }
-const TickAdapter::Channel& TickAdapter::At(int timer) const { return channels_[timer == 2 ? 1 : 0]; }
+const TickAdapter::Channel& TickAdapter::At(int timer) const {
+    return channels_[timer == 2 ? 1 : 0];
+}
 const QTimer& TickAdapter::Timer(int timer) const { return At(timer).timer; }
 bool TickAdapter::IsRunning(int timer) const { return At(timer).running; }
 int64_t TickAdapter::CarryNs(int timer) const { return At(timer).carry; }
@@ -51,6 +56,10 @@ void TickAdapter::SetEnabled(int timer, bool enabled) {
 void TickAdapter::Poll(int timer) {
     Channel& c = At(timer);
     if (!c.running) return;
+    if (!enabled_(timer)) {  // the engine stopped it and we missed the news
+        SetEnabled(timer, false);
+        return;
+    }
     const int64_t due = (clock_() - c.base) / kTenthNs;
     const uint64_t generation = c.generation;
     const int outer = ticking_;

@@ -19,10 +19,12 @@
 // A disable from inside a tick (time-out, turn-limit stop) happens on a tenth boundary and so
 // carries nothing.
 //
-// Clearing: call ClearCarry() whenever the engine's RunState becomes Ready. Every stage load and
-// every reset of a stopped run passes through Ready, and every new run starts from it, so this
-// single trigger covers "a new run or a stage load". The window learns of it in
-// DisplayPort::SetStartButton, which the engine calls on each run-state change.
+// Clearing: call ClearCarry() whenever the engine reports RunState::Ready, that is in
+// DisplayPort::SetStartButton when the engine's GetRunState() is Ready (it sets the state before
+// it calls). Every run starts through Ready (a single-clock run even stays there, with cmdStart
+// disabled, so F5 on a paused single clock restarts it without the old remainder), every reset
+// of a stopped run passes through it, and stage loads are only allowed in it. A pause or a
+// switch never reports Ready, so their remainders survive.
 class TickAdapter : public QObject {
     Q_OBJECT
 public:
@@ -53,9 +55,9 @@ private:
     struct Channel {
         QTimer timer;
         bool running = false;
-        int64_t base = 0;     // clock time at which the current run's tenth 0 began
-        int64_t ticked = 0;   // tenths ticked since base
-        int64_t carry = 0;    // elapsed, unticked time kept from the previous run
+        int64_t base = 0;         // clock time at which the current run's tenth 0 began
+        int64_t ticked = 0;       // tenths ticked since base
+        int64_t carry = 0;        // elapsed, unticked time kept from the previous run
         uint64_t generation = 0;  // bumped by every enable, so a catch-up never outlives its run
     };
 

@@ -23,8 +23,10 @@ bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 void AppendFolded(std::string& out, std::string_view utf8) {
+    size_t at = out.size();
+    out.resize(at + utf8.size());
     for (char c : utf8) {
-        out += FoldAscii(c);
+        out[at++] = FoldAscii(c);
     }
 }
 
@@ -88,6 +90,47 @@ struct SettingsFile::Cache {
     std::unordered_map<std::string, KeyLine> keys;      // "section\0key", first one wins
     std::unordered_map<std::string, Section> sections;  // first section of each name
     std::string scratch;                                // reused for reading and for lookups
+    size_t keysSeen = 0;                                // at the last parse, to size the next one
+    bool grouped = false;                               // writes stay here until the group commits
+    bool groupChanged = false;
+
+    // After one key's line got a new value, only the offsets behind it move; this spares a
+    // whole parse for each of the many position writes of a drag.
+    void AfterValueReplaced(KeyLine& line) {
+        size_t end = line.keyEnd + 1;
+        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r') {
+            ++end;
+        }
+        const ptrdiff_t delta = static_cast<ptrdiff_t>(end) - static_cast<ptrdiff_t>(line.lineEnd);
+        const size_t oldEnd = line.lineEnd;
+        if (delta != 0) {
+            auto shift = [&](size_t& offset) {
+                if (offset >= oldEnd) {
+                    offset = static_cast<size_t>(static_cast<ptrdiff_t>(offset) + delta);
+                }
+            };
+            for (auto& [name, other] : keys) {
+                if (&other != &line) {
+                    shift(other.keyEnd);
+                    shift(other.lineEnd);
+                    shift(other.valueStart);
+                    shift(other.valueEnd);
+                }
+            }
+            for (auto& [name, section] : sections) {
+                shift(section.insertAt);
+            }
+        }
+        line.lineEnd = end;
+        line.valueStart = line.keyEnd + 1;
+        while (line.valueStart < end && IsBlank(bytes[line.valueStart])) {
+            ++line.valueStart;
+        }
+        line.valueEnd = end;
+        while (line.valueEnd > line.valueStart && IsBlank(bytes[line.valueEnd - 1])) {
+            --line.valueEnd;
+        }
+    }
 
     // Reads the file as it is now; the parse of the last read is kept while the bytes
     // are the same, so nothing stale is ever served.
@@ -140,6 +183,7 @@ struct SettingsFile::Cache {
 
     void Parse() {
         keys.clear();
+        keys.reserve(keysSeen + 16);
         sections.clear();
         lineEnd.clear();
         parsed = true;
@@ -220,9 +264,10 @@ struct SettingsFile::Cache {
         if (lineEnd.empty()) {
             lineEnd = "\r\n";
         }
+        keysSeen = keys.size();
     }
 
-    const KeyLine* Find(std::string_view section, std::string_view key) {
+    KeyLine* Find(std::string_view section, std::string_view key) {
         scratch.clear();
         AppendFolded(scratch, section);
         scratch += '\0';
@@ -248,7 +293,9 @@ std::string SettingsFile::ReadText(std::string_view section, std::string_view ke
     if (cache_ == nullptr) {
         cache_ = new Cache;
     }
-    cache_->Refresh(fileName_);
+    if (!cache_->grouped) {
+        cache_->Refresh(fileName_);
+    }
     const Cache::KeyLine* line = cache_->Find(section, key);
     if (line == nullptr) {
         return std::string(defaultValue);
@@ -380,7 +427,9 @@ void SettingsFile::WriteText(std::string_view section, std::string_view key,
         cache_ = new Cache;
     }
     Cache& c = *cache_;
-    c.Refresh(fileName_);
+    if (!c.grouped) {
+        c.Refresh(fileName_);
+    }
     if (c.state == Cache::State::Unusable) {
         // Replacing what cannot be read would lose it.
         ThrowWriteError(fileName_);
@@ -388,11 +437,12 @@ void SettingsFile::WriteText(std::string_view section, std::string_view key,
     std::string storedValue = StoredValue(value);
     std::string content;
     content.reserve(c.bytes.size() + section.size() + key.size() + storedValue.size() + 16);
-    if (const Cache::KeyLine* line = c.Find(section, key)) {
-        content.append(c.bytes, 0, line->keyEnd);
+    Cache::KeyLine* replaced = c.Find(section, key);
+    if (replaced != nullptr) {
+        content.append(c.bytes, 0, replaced->keyEnd);
         content += '=';
         content += storedValue;
-        content.append(c.bytes, line->lineEnd, std::string::npos);
+        content.append(c.bytes, replaced->lineEnd, std::string::npos);
     } else {
         std::string newLine = codepage::Utf8ToGbk(key) + "=" + storedValue + c.lineEnd;
         if (const Cache::Section* s = c.FindSection(section)) {
@@ -414,14 +464,53 @@ void SettingsFile::WriteText(std::string_view section, std::string_view key,
             content += newLine;
         }
     }
-    if (!ReplaceFile(fileName_, content)) {
+    if (!c.grouped && !ReplaceFile(fileName_, content)) {
         c.parsed = false;
         ThrowWriteError(fileName_);
     }
     // What we wrote is what the next read will find, unless someone else writes first.
     c.bytes.swap(content);
     c.state = Cache::State::Present;
-    c.Parse();
+    c.groupChanged = c.grouped;
+    if (replaced != nullptr) {
+        c.AfterValueReplaced(*replaced);
+    } else {
+        c.Parse();
+    }
+}
+
+SettingsFile::WriteGroup::WriteGroup(SettingsFile& file) : file_(file) {
+    if (file_.cache_ == nullptr) {
+        file_.cache_ = new Cache;
+    }
+    Cache& c = *file_.cache_;
+    if (c.grouped) {
+        throw std::logic_error("write groups do not nest");
+    }
+    c.Refresh(file_.fileName_);
+    c.grouped = true;
+    c.groupChanged = false;
+}
+
+SettingsFile::WriteGroup::~WriteGroup() {
+    Cache& c = *file_.cache_;
+    if (c.grouped) {
+        // Not committed: the writes are dropped, and the next read sees the disk again.
+        c.grouped = false;
+        c.parsed = false;
+    }
+}
+
+void SettingsFile::WriteGroup::Commit() {
+    Cache& c = *file_.cache_;
+    if (!c.grouped) {
+        return;
+    }
+    c.grouped = false;
+    if (c.groupChanged && !ReplaceFile(file_.fileName_, c.bytes)) {
+        c.parsed = false;
+        ThrowWriteError(file_.fileName_);
+    }
 }
 
 bool ParseSettingsInteger(std::string_view text, int32_t& out) {

@@ -35,6 +35,22 @@ public:
     void WriteNumber(std::string_view section, std::string_view key, int32_t value);
     void WriteFlag(std::string_view section, std::string_view key, bool value);
 
+    // Makes the writes between its creation and Commit() one replacement of the file: all of
+    // them are on disk, or none. For the ten positions written at each mouse move of a drag,
+    // where a replacement per key would cost ten disk flushes. Reads on the same object see
+    // the writes at once. Without Commit() the writes are dropped.
+    class WriteGroup {
+    public:
+        explicit WriteGroup(SettingsFile& file);
+        ~WriteGroup();
+        WriteGroup(const WriteGroup&) = delete;
+        WriteGroup& operator=(const WriteGroup&) = delete;
+        void Commit();  // raises SettingsWriteError as a single write would
+
+    private:
+        SettingsFile& file_;
+    };
+
 private:
     struct Cache;
     std::string fileName_;

@@ -45,10 +45,12 @@ private:
 };
 
 const char* const kFontKeys[] = {
-    "FontSize", "FontName",   "FontColor",   "FontStyle",     "Alpha",         "Blur",
-    "Noise",    "Spray",      "Angle",       "Outline",       "HorzMirror",    "VertMirror",
-    "Shadow",   "ShadowAlpha", "ShadowBlur", "ShadowColor",   "ShadowOffsetX", "ShadowOffsetY",
-    "Gradual",  "GradualStartColor", "GradualEndColor", "GradualStyle", "Texture", "TextureMode"};
+    "FontSize",        "FontName",      "FontColor",  "FontStyle",
+    "Alpha",           "Blur",          "Noise",      "Spray",
+    "Angle",           "Outline",       "HorzMirror", "VertMirror",
+    "Shadow",          "ShadowAlpha",   "ShadowBlur", "ShadowColor",
+    "ShadowOffsetX",   "ShadowOffsetY", "Gradual",    "GradualStartColor",
+    "GradualEndColor", "GradualStyle",  "Texture",    "TextureMode"};
 
 void FontKeys(std::ofstream& out) {
     for (const char* key : kFontKeys) out << key << "=" << (key[0] == 'F' ? "72" : "0") << "\r\n";
@@ -74,10 +76,10 @@ struct Programme {
             const std::string k = std::to_string(n);
             const bool cross = n == 1;  // stage 1: cross-examination, one-second turn limit
             out << "Name" << k << "=Stage " << k << "\r\nTime" << k << "=99:00\r\nAlarm" << k
-                << "=00:30\r\nDJS" << k << "=10\r\nShow" << k << "=2\r\nLimit" << k << "="
-                << cross << "\r\nLimit_Show" << k << "=" << cross << "\r\nLimitA" << k
-                << "=1\r\nLimitB" << k << "=1\r\nShare" << k << "=0\r\nBfirst" << k
-                << "=0\r\nAlarmF" << k << "=00:30\r\nF" << k << "=99:00\r\n";
+                << "=00:30\r\nDJS" << k << "=10\r\nShow" << k << "=2\r\nLimit" << k << "=" << cross
+                << "\r\nLimit_Show" << k << "=" << cross << "\r\nLimitA" << k << "=1\r\nLimitB" << k
+                << "=1\r\nShare" << k << "=0\r\nBfirst" << k << "=0\r\nAlarmF" << k << "=00:30\r\nF"
+                << k << "=99:00\r\n";
         }
         FontKeys(out);
         for (const char* section :

@@ -97,7 +97,8 @@ void Background::compose() {
     if (start_ == stop_) {
         p.fillRect(r, start_);
     } else {
-        const QPointF end = direction_ == Qt::Vertical ? QPointF(0, r.height()) : QPointF(r.width(), 0);
+        const QPointF end =
+            direction_ == Qt::Vertical ? QPointF(0, r.height()) : QPointF(r.width(), 0);
         QLinearGradient g(QPointF(0, 0), end);
         g.setColorAt(0, start_);
         g.setColorAt(1, stop_);

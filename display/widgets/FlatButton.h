@@ -12,7 +12,7 @@ class FlatButton : public QAbstractButton {
 public:
     static constexpr int kWidth = 85;
     static constexpr int kHeight = 26;
-    static inline const QColor kSkyBlue{166, 202, 240};               // clSkyBlue
+    static inline const QColor kSkyBlue{166, 202, 240};                // clSkyBlue
     static inline const QColor kGradientActiveCaption{185, 209, 234};  // clGradientActiveCaption
     static inline const QColor kBorder{93, 158, 228};                  // 14982749 as BGR
 

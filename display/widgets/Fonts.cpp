@@ -13,8 +13,8 @@ void RegisterFontSubstitutions() {
         QFont::insertSubstitutions(QString::fromUtf8(name), ming);
     for (const char* name : {"楷体_GB2312", "楷体", "KaiTi", "KaiTi_GB2312", "华文楷体", "STKaiti"})
         QFont::insertSubstitutions(QString::fromUtf8(name), kai);
-    for (const char* name : {"黑体", "SimHei", "微软雅黑", "Microsoft YaHei", "仿宋_GB2312", "仿宋",
-                             "FangSong", "隶书", "LiSu", "幼圆", "YouYuan", "Tahoma", "MS Sans Serif",
-                             "System"})
+    for (const char* name :
+         {"黑体", "SimHei", "微软雅黑", "Microsoft YaHei", "仿宋_GB2312", "仿宋", "FangSong",
+          "隶书", "LiSu", "幼圆", "YouYuan", "Tahoma", "MS Sans Serif", "System"})
         QFont::insertSubstitutions(QString::fromUtf8(name), hei);
 }

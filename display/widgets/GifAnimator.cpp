@@ -26,7 +26,6 @@ std::unique_ptr<QMovie> GifAnimator::Open(const QString& fileName) {
     if (fileName.isEmpty()) return nullptr;
     if (!fileName.startsWith(QLatin1Char(':')) && !QFileInfo(fileName).isFile()) return nullptr;
     auto movie = std::make_unique<QMovie>(fileName);
-    movie->setCacheMode(QMovie::CacheAll);
     // A valid header is not enough: a truncated or corrupt file must yield a first frame.
     if (!movie->isValid() || !movie->jumpToFrame(0) || movie->currentImage().isNull())
         return nullptr;

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "SoundPort.h"
 
 // Plays one WAV or MIDI file at a time through SDL2_mixer. The audio device is opened on first
-// need and closed by Shutdown() or the destructor.
+// need and closed by Shutdown() or the destructor. The file's kind is told by its content; MIDI
+// plays through FluidSynth with a General MIDI sound font found on the system. SDL_mixer's state
+// is global, so a process has one player at a time.
 class MediaPlayer : public SoundPort {
 public:
     MediaPlayer();
@@ -27,6 +30,14 @@ public:
     void Stop();      // silences and closes the open file
     void Shutdown();  // also closes the audio device
     bool IsPlaying() const;
+
+    // Directories searched for the MIDI sound font (TimGM6mb.sf2, then default-GM.sf2, then any
+    // other .sf2/.sf3); Debian's /usr/share/sounds/sf2 unless set.
+    void SetSoundFontDirs(std::vector<std::string> dirs);
+    std::string SoundFont() const;  // the font MIDI files play with; empty when there is none
+    // After a failed device open, Open does not try the device again before this much time has
+    // passed (it throws at once instead), so a dead device cannot stall every countdown second.
+    void SetDeviceRetryInterval(std::chrono::milliseconds interval);
 
 private:
     struct Impl;

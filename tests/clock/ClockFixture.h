@@ -15,13 +15,20 @@
 
 inline const char* LabelName(ClockLabel label) {
     switch (label) {
-        case ClockLabel::lbl: return "lbl";
-        case ClockLabel::lbl1: return "lbl1";
-        case ClockLabel::l_ms_a: return "l_ms_a";
-        case ClockLabel::l_ms_b: return "l_ms_b";
-        case ClockLabel::lbl_Group: return "lbl_Group";
-        case ClockLabel::lbl_limitA: return "lbl_limitA";
-        case ClockLabel::lbl_limitB: return "lbl_limitB";
+        case ClockLabel::lbl:
+            return "lbl";
+        case ClockLabel::lbl1:
+            return "lbl1";
+        case ClockLabel::l_ms_a:
+            return "l_ms_a";
+        case ClockLabel::l_ms_b:
+            return "l_ms_b";
+        case ClockLabel::lbl_Group:
+            return "lbl_Group";
+        case ClockLabel::lbl_limitA:
+            return "lbl_limitA";
+        case ClockLabel::lbl_limitB:
+            return "lbl_limitB";
     }
     return "?";
 }
@@ -75,9 +82,7 @@ public:
         style[label] = s;
         journal_.push_back(std::string("style ") + LabelName(label) + " " + std::to_string(s));
     }
-    void ApplyClockFont(int state) override {
-        journal_.push_back("font " + std::to_string(state));
-    }
+    void ApplyClockFont(int state) override { journal_.push_back("font " + std::to_string(state)); }
     void EmphasizeActiveSide() override { journal_.push_back("emphasize"); }
     void ArrangeStageLabels() override { journal_.push_back("arrange"); }
     void SetStageMenuItem(int k, const std::string& caption, bool v) override {
@@ -131,7 +136,8 @@ private:
 class ClockFixture : public ::testing::Test {
 protected:
     ClockFixture() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "clocktest.XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "clocktest.XXXXXX").string();
         dir = mkdtemp(pattern.data());
         settings = std::make_unique<SettingsFile>(dir + "/kvora.ini");
         clock = std::make_unique<DebateClock>(*settings, display, sound, dir);

@@ -17,13 +17,13 @@ TEST_P(StageTimeParse, ReadsMinutesAndSeconds) {
     EXPECT_EQ(t.Seconds, GetParam().seconds);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Times, StageTimeParse,
-    ::testing::Values(TimeCase{"04:30", 4, 30}, TimeCase{"10:305", 10, 30},
-                      TimeCase{"03:75", 3, 75}, TimeCase{"", 0, 0}, TimeCase{":", 0, 0},
-                      TimeCase{"  :  ", 0, 0},  // an unfilled mask field
-                      TimeCase{"\t12:00\r\n", 12, 0}, TimeCase{"9:5", 9, 5},
-                      TimeCase{"00:00", 0, 0}, TimeCase{"120:00", 120, 0}));
+INSTANTIATE_TEST_SUITE_P(Times, StageTimeParse,
+                         ::testing::Values(TimeCase{"04:30", 4, 30}, TimeCase{"10:305", 10, 30},
+                                           TimeCase{"03:75", 3, 75}, TimeCase{"", 0, 0},
+                                           TimeCase{":", 0, 0},
+                                           TimeCase{"  :  ", 0, 0},  // an unfilled mask field
+                                           TimeCase{"\t12:00\r\n", 12, 0}, TimeCase{"9:5", 9, 5},
+                                           TimeCase{"00:00", 0, 0}, TimeCase{"120:00", 120, 0}));
 
 struct BadTimeCase {
     const char* text;
@@ -89,12 +89,14 @@ TEST_P(CountDown, TakesOneTenth) {
     EXPECT_EQ(clock, GetParam().after);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tenths, CountDown,
-    ::testing::Values(TenthCase{{4, 0, 0}, false, {3, 59, 9}}, TenthCase{{4, 0, 5}, false, {4, 0, 4}},
-                      TenthCase{{1, 0, 0}, false, {0, 59, 9}}, TenthCase{{0, 1, 0}, false, {0, 0, 9}},
-                      TenthCase{{0, 0, 2}, false, {0, 0, 1}}, TenthCase{{0, 0, 1}, true, {0, 0, 1}},
-                      TenthCase{{0, 0, 0}, false, {-1, 59, 9}},
-                      TenthCase{{3, 75, 0}, false, {3, 74, 9}}));
+INSTANTIATE_TEST_SUITE_P(Tenths, CountDown,
+                         ::testing::Values(TenthCase{{4, 0, 0}, false, {3, 59, 9}},
+                                           TenthCase{{4, 0, 5}, false, {4, 0, 4}},
+                                           TenthCase{{1, 0, 0}, false, {0, 59, 9}},
+                                           TenthCase{{0, 1, 0}, false, {0, 0, 9}},
+                                           TenthCase{{0, 0, 2}, false, {0, 0, 1}},
+                                           TenthCase{{0, 0, 1}, true, {0, 0, 1}},
+                                           TenthCase{{0, 0, 0}, false, {-1, 59, 9}},
+                                           TenthCase{{3, 75, 0}, false, {3, 74, 9}}));
 
 }  // namespace

@@ -8,8 +8,8 @@ class RunControl : public ClockFixture {
 protected:
     void SetUp() override {
         CueSounds();
-        Stage(1, {{"Time", "01:00"}});                   // one clock
-        Stage(2, {{"Time", "02:00"}, {"Show", "2"}});    // two clocks
+        Stage(1, {{"Time", "01:00"}});                 // one clock
+        Stage(2, {{"Time", "02:00"}, {"Show", "2"}});  // two clocks
         Stage(3, {{"Time", "03:00"}, {"Show", "2"}, {"Limit", "1"}, {"F", "01:30"}});
     }
 };
@@ -75,10 +75,10 @@ TEST_F(RunControl, TwoClockSwitchesAndStartSoundOnce) {
     Tick(5);
     journal.clear();
     clock->cmdStartClick();
-    EXPECT_EQ(journal, (Journal{"sound clear", "sound add " + dir + "/start.wav", "sound index 0",
-                                "sound open " + dir + "/start.wav", Play("start.wav"),
-                                "pause 暂停", "text lbl 01:59", "text l_ms_a 5", "timer1 off",
-                                "timer2 on", "emphasize"}));
+    EXPECT_EQ(journal,
+              (Journal{"sound clear", "sound add " + dir + "/start.wav", "sound index 0",
+                       "sound open " + dir + "/start.wav", Play("start.wav"), "pause 暂停",
+                       "text lbl 01:59", "text l_ms_a 5", "timer1 off", "timer2 on", "emphasize"}));
     EXPECT_FALSE(clock->State().ActiveIsA);
     Tick(3);
     EXPECT_EQ(Text(L::lbl1), "01:59");
@@ -112,10 +112,9 @@ TEST_F(RunControl, RefusedSwitchInTwoClockStage) {
     clock->State().ClockB = ClockTime{};
     journal.clear();
     clock->cmdStartClick();
-    EXPECT_EQ(journal, (Journal{"sound clear",
-                                "sound add " + dir + "/start.wav", "sound index 0",
-                                "sound open " + dir + "/start.wav", Play("start.wav"),
-                                "pause 暂停", "text lbl 01:59", "text l_ms_a 7"}));
+    EXPECT_EQ(journal, (Journal{"sound clear", "sound add " + dir + "/start.wav", "sound index 0",
+                                "sound open " + dir + "/start.wav", Play("start.wav"), "pause 暂停",
+                                "text lbl 01:59", "text l_ms_a 7"}));
     EXPECT_TRUE(clock->State().ActiveIsA);
     EXPECT_FALSE(clock->Timer1Enabled() || clock->Timer2Enabled());
     journal.clear();

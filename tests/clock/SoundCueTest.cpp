@@ -22,9 +22,9 @@ class CueFile : public SoundCues, public ::testing::WithParamInterface<CueCase> 
 TEST_P(CueFile, PlaysItsSoundThenChangesTheFont) {
     clock->SignalCue(GetParam().cue);
     const std::string path = dir + "/" + GetParam().file;
-    EXPECT_EQ(journal, (Journal{"sound clear", "sound add " + path, "sound index 0",
-                                "sound open " + path, "sound play " + path,
-                                "font " + std::to_string(GetParam().cue)}));
+    EXPECT_EQ(journal,
+              (Journal{"sound clear", "sound add " + path, "sound index 0", "sound open " + path,
+                       "sound play " + path, "font " + std::to_string(GetParam().cue)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cues, CueFile,
@@ -35,8 +35,8 @@ INSTANTIATE_TEST_SUITE_P(Cues, CueFile,
 // nothing and say nothing; the font still changes.
 TEST_F(SoundCues, AbsentFilesPlayNothing) {
     std::filesystem::create_directory(dir + "/sounds.wav");
-    for (const std::string& path : {dir + "/missing.wav", dir + "/", dir + "/sounds.wav",
-                                    std::string()}) {
+    for (const std::string& path :
+         {dir + "/missing.wav", dir + "/", dir + "/sounds.wav", std::string()}) {
         clock->State().SoundAlarm = path;
         clock->SignalCue(2);
     }
@@ -66,7 +66,8 @@ TEST_F(SoundCues, FailingDeviceShowsTheBoxOnceAndTheFontStillChanges) {
 }
 
 TEST_F(SoundCues, PreloadOpensTheFirstExistingWithoutPlaying) {
-    Ini("SOUND", {{"Sound_Start", "none.wav"}, {"Sound_Alarm", "alarm.wav"},
+    Ini("SOUND", {{"Sound_Start", "none.wav"},
+                  {"Sound_Alarm", "alarm.wav"},
                   {"Sound_Over", dir + "/over.wav"}});
     clock->PreloadSounds();
     EXPECT_EQ(journal, (Journal{"sound clear", "sound add " + dir + "/alarm.wav",

@@ -7,8 +7,9 @@ using L = ClockLabel;
 class StageProgramme : public ClockFixture {};
 
 TEST_F(StageProgramme, LoadsATwoClockStageIntoStateAndLabels) {
-    Stage(2, {{"Name", "自由辩论"}, {"Time", "04:00"}, {"Alarm", "00:30"}, {"DJS", "5"},
-              {"Show", "2"}});
+    Stage(
+        2,
+        {{"Name", "自由辩论"}, {"Time", "04:00"}, {"Alarm", "00:30"}, {"DJS", "5"}, {"Show", "2"}});
     clock->State().AddZero = false;
     clock->N11Click(2);
 
@@ -24,13 +25,19 @@ TEST_F(StageProgramme, LoadsATwoClockStageIntoStateAndLabels) {
     EXPECT_FALSE(s.CrossExam);
     EXPECT_FALSE(s.SingleClock);
     EXPECT_EQ(journal, (Journal{"hide lbl_limitA", "hide lbl_limitB", "text lbl_Group 自由辩论",
-                                "text lbl 4:00", "text lbl1 4:00", "text l_ms_a 0",
-                                "text l_ms_b 0", "font 1", "arrange"}));
+                                "text lbl 4:00", "text lbl1 4:00", "text l_ms_a 0", "text l_ms_b 0",
+                                "font 1", "arrange"}));
 }
 
 TEST_F(StageProgramme, CrossExamStageShowsLimitsAndClockBOwnTime) {
-    Stage(3, {{"Time", "02:00"}, {"Show", "2"}, {"Limit", "1"}, {"Limit_Show", "1"},
-              {"LimitA", "10"}, {"LimitB", "20"}, {"AlarmF", "00:20"}, {"F", "01:30"},
+    Stage(3, {{"Time", "02:00"},
+              {"Show", "2"},
+              {"Limit", "1"},
+              {"Limit_Show", "1"},
+              {"LimitA", "10"},
+              {"LimitB", "20"},
+              {"AlarmF", "00:20"},
+              {"F", "01:30"},
               {"Bfirst", "1"}});
     Load(3);
     const ClockState& s = clock->State();
@@ -64,8 +71,13 @@ TEST_F(StageProgramme, CrossExamWithBlankClockBTimeGivesZero) {
 
 // Keys that must not be read are given malformed values: reading them would throw.
 TEST_F(StageProgramme, SkipsKeysThatDoNotApply) {
-    Stage(1, {{"Time", ":"}, {"Alarm", "x:10"}, {"AlarmF", "x:1"}, {"F", "y:2"}, {"Share", "1"},
-              {"Bfirst", "1"}, {"LimitA", "9"}});
+    Stage(1, {{"Time", ":"},
+              {"Alarm", "x:10"},
+              {"AlarmF", "x:1"},
+              {"F", "y:2"},
+              {"Share", "1"},
+              {"Bfirst", "1"},
+              {"LimitA", "9"}});
     Stage(2, {{"Time", "01:00"}, {"Limit", "1"}, {"Share", "1"}, {"F", "z:3"}, {"LimitA", "9"}});
     clock->State().StdMinutes = 7;
     clock->State().AlarmMinutes = 7;
@@ -89,8 +101,13 @@ TEST_F(StageProgramme, SkipsKeysThatDoNotApply) {
 
 TEST_F(StageProgramme, MalformedKeyLeavesPartlyLoadedState) {
     Stage(1, {{"Name", "一"}, {"Time", "03:00"}, {"Alarm", "00:10"}, {"DJS", "3"}});
-    Stage(2, {{"Name", "二"}, {"Time", "05:00"}, {"Alarm", "01:00"}, {"DJS", "10"},
-              {"Limit", "1"}, {"AlarmF", "x:10"}, {"F", "02:00"}});
+    Stage(2, {{"Name", "二"},
+              {"Time", "05:00"},
+              {"Alarm", "01:00"},
+              {"DJS", "10"},
+              {"Limit", "1"},
+              {"AlarmF", "x:10"},
+              {"F", "02:00"}});
     Load(1);
     try {
         clock->Action_NextTimeExecute();
@@ -147,21 +164,21 @@ struct ShowCase {
 class SingleClockRule : public ClockFixture, public ::testing::WithParamInterface<ShowCase> {};
 
 TEST_P(SingleClockRule, FollowsShowAndSharedTime) {
-    Stage(1, {{"Time", "01:00"}, {"Show", GetParam().show}, {"Limit", GetParam().crossExam},
+    Stage(1, {{"Time", "01:00"},
+              {"Show", GetParam().show},
+              {"Limit", GetParam().crossExam},
               {"Share", GetParam().share}});
     Load(1);
     EXPECT_EQ(clock->State().SingleClock, GetParam().singleClock);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shows, SingleClockRule,
-                         ::testing::Values(ShowCase{"2", "0", "0", false},
-                                           ShowCase{"2", "0", "1", false},  // Share unused
-                                           ShowCase{"2", "1", "0", false},
-                                           ShowCase{"2", "1", "1", true},
-                                           ShowCase{"0", "1", "0", true},
-                                           ShowCase{"1", "1", "0", true},
-                                           ShowCase{"1", "0", "0", true},
-                                           ShowCase{"7", "0", "0", true}));
+INSTANTIATE_TEST_SUITE_P(
+    Shows, SingleClockRule,
+    ::testing::Values(ShowCase{"2", "0", "0", false},
+                      ShowCase{"2", "0", "1", false},  // Share unused
+                      ShowCase{"2", "1", "0", false}, ShowCase{"2", "1", "1", true},
+                      ShowCase{"0", "1", "0", true}, ShowCase{"1", "1", "0", true},
+                      ShowCase{"1", "0", "0", true}, ShowCase{"7", "0", "0", true}));
 
 TEST_F(StageProgramme, MenuShowsNamedStagesAndTheFirst) {
     Stage(2, {{"Name", "立论"}});

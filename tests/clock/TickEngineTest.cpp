@@ -73,14 +73,18 @@ TEST_P(WholeSecondCues, FireOnTheRightTicks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WholeSecondCues,
-    ::testing::Values(
-        CueCase{"countdown5", ":", "5",
-                {"00:05.0 djs.wav", "00:04.0 djs.wav", "00:03.0 djs.wav", "00:02.0 djs.wav",
-                 "00:01.0 djs.wav", "00:00.0 over.wav", "00:00.0 font 3"}},
-        CueCase{"noCountdown", ":", "0", {"00:00.0 over.wav", "00:00.0 font 3"}},
-        CueCase{"alarmBeforeWindow", "00:03", "2",
-                {"00:03.0 alarm.wav", "00:03.0 font 2", "00:02.0 djs.wav", "00:01.0 djs.wav",
-                 "00:00.0 over.wav", "00:00.0 font 3"}}),
+    ::testing::Values(CueCase{"countdown5",
+                              ":",
+                              "5",
+                              {"00:05.0 djs.wav", "00:04.0 djs.wav", "00:03.0 djs.wav",
+                               "00:02.0 djs.wav", "00:01.0 djs.wav", "00:00.0 over.wav",
+                               "00:00.0 font 3"}},
+                      CueCase{"noCountdown", ":", "0", {"00:00.0 over.wav", "00:00.0 font 3"}},
+                      CueCase{"alarmBeforeWindow",
+                              "00:03",
+                              "2",
+                              {"00:03.0 alarm.wav", "00:03.0 font 2", "00:02.0 djs.wav",
+                               "00:01.0 djs.wav", "00:00.0 over.wav", "00:00.0 font 3"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The countdown wins over an alarm point on the same second; one second more and both fire.
@@ -133,8 +137,8 @@ TEST_F(TickEngine, LongStageKeepsItsWidthBelowTenMinutes) {
 // Time-outs in a two-clock stage: side A and side B follow one rule.
 struct TimeOutCase {
     const char* name;
-    bool sideB;         // the clock that runs out is side B's
-    bool otherAtZero;   // the other clock already reads 0:00.0
+    bool sideB;        // the clock that runs out is side B's
+    bool otherAtZero;  // the other clock already reads 0:00.0
     bool stops;
 };
 
@@ -164,8 +168,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, TwoClockTimeOut,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TickEngine, SharedClockOnSideBTurnCountsClockAWithSideBAlarm) {
-    StartStage({{"Time", "00:03"}, {"Alarm", "00:02"}, {"Show", "2"}, {"Limit", "1"},
-                {"Share", "1"}, {"Bfirst", "1"}, {"AlarmF", "00:01"}});
+    StartStage({{"Time", "00:03"},
+                {"Alarm", "00:02"},
+                {"Show", "2"},
+                {"Limit", "1"},
+                {"Share", "1"},
+                {"Bfirst", "1"},
+                {"AlarmF", "00:01"}});
     ASSERT_TRUE(clock->Timer2Enabled());
     Tick(20);
     EXPECT_EQ(clock->State().ClockA, (ClockTime{0, 1, 0}));
@@ -182,8 +191,7 @@ TEST_F(TickEngine, SharedClockOnSideBTurnCountsClockAWithSideBAlarm) {
 
 // Side B's time-out in a cross-examination stage whose other clock is not shown.
 TEST_F(TickEngine, SideBTimeOutWithOneClockShownEndsTheRun) {
-    StartStage({{"Time", "01:00"}, {"Show", "0"}, {"Limit", "1"}, {"F", "00:01"},
-                {"Bfirst", "1"}});
+    StartStage({{"Time", "01:00"}, {"Show", "0"}, {"Limit", "1"}, {"F", "00:01"}, {"Bfirst", "1"}});
     EXPECT_EQ(Tick(20), 10);
     EXPECT_EQ(clock->GetRunState(), RunState::Stopped);
     EXPECT_EQ(clock->State().ClockA, (ClockTime{1, 0, 0}));

@@ -118,7 +118,10 @@ class SameTickTimeOut : public TurnLimits, public ::testing::WithParamInterface<
 // A counter reaching 0 on the tick of its side's time-out.
 TEST_P(SameTickTimeOut, OrdersTheCues) {
     const SameTickCase& c = GetParam();
-    StartStage({{"Time", "00:03"}, {"F", "00:03"}, {"LimitA", "3"}, {"LimitB", "3"},
+    StartStage({{"Time", "00:03"},
+                {"F", "00:03"},
+                {"LimitA", "3"},
+                {"LimitB", "3"},
                 {"Bfirst", c.sideB ? "1" : "0"}});
     EXPECT_EQ(Tick(100), 30);
     Journal want;
@@ -135,8 +138,8 @@ INSTANTIATE_TEST_SUITE_P(Sides, SameTickTimeOut,
 
 // Side B's time-out that ends the run still gives its limit sound first.
 TEST_F(TurnLimits, SideBLimitSoundBeforeTheAutomaticStop) {
-    StartStage({{"Time", "00:03"}, {"Share", "1"}, {"LimitA", "9"}, {"LimitB", "3"},
-                {"Bfirst", "1"}});
+    StartStage(
+        {{"Time", "00:03"}, {"Share", "1"}, {"LimitA", "9"}, {"LimitB", "3"}, {"Bfirst", "1"}});
     EXPECT_EQ(Tick(100), 30);
     EXPECT_EQ(Only("sound play").back(), Play("limB.wav"));
     const auto stop = std::find(journal.begin(), journal.end(), "start 清零");
@@ -159,8 +162,8 @@ TEST_F(TurnLimits, SharedTimeRunsThroughBothTurnsAndRefusesOnceOut) {
     clock->State().ClockA = ClockTime{0, 0, 3};
     Tick(10);
     EXPECT_EQ(clock->GetRunState(), RunState::Stopped);  // the one clock ran out
-    clock->cmdStartClick();  // reset
-    clock->cmdStartClick();  // start again
+    clock->cmdStartClick();                              // reset
+    clock->cmdStartClick();                              // start again
     clock->State().ClockA = ClockTime{};
     journal.clear();
     clock->cmdStartClick();
@@ -181,8 +184,8 @@ TEST_F(TurnLimits, PauseKeepsCounterAndPhase) {
 }
 
 TEST_F(TurnLimits, SideBFirstStepsSideBFromTheFirstSecond) {
-    StartStage({{"Time", "02:00"}, {"F", "02:00"}, {"LimitA", "10"}, {"LimitB", "20"},
-                {"Bfirst", "1"}});
+    StartStage(
+        {{"Time", "02:00"}, {"F", "02:00"}, {"LimitA", "10"}, {"LimitB", "20"}, {"Bfirst", "1"}});
     Tick(9);
     journal.clear();
     Tick(1);  // side B steps after the clock texts
@@ -208,7 +211,7 @@ TEST_F(TurnLimits, ResetOfStoppedStageRestoresCounters) {
     journal.clear();
     clock->cmdStartClick();
     EXPECT_EQ(Only("text lbl_limit"), (Journal{"text lbl_limitA 10", "text lbl_limitB 20",
-                                              "text lbl_limitA 10", "text lbl_limitB 20"}));
+                                               "text lbl_limitA 10", "text lbl_limitB 20"}));
 }
 
 // The limit sound is read from the settings file when it plays, and a missing one plays nothing.

@@ -1,6 +1,6 @@
-#include <QTest>
-
 #include "Layout.h"
+
+#include <QTest>
 
 using Lefts = std::array<int, kButtonCount>;
 Q_DECLARE_METATYPE(Lefts)
@@ -20,11 +20,11 @@ private slots:
                                   << Lefts{146, 253, 360, 467, 574, 681, 788} << 691;
         QTest::newRow("1366x768") << 1366 << 768 << 195 << 63
                                   << Lefts{195, 343, 491, 639, 787, 935, 1083} << 691;
-        QTest::newRow("1920x1080") << 1920 << 1080 << 274 << 129
-                                   << Lefts{274, 488, 702, 916, 1130, 1344, 1558} << 972;
+        QTest::newRow("1920x1080")
+            << 1920 << 1080 << 274 << 129 << Lefts{274, 488, 702, 916, 1130, 1344, 1558} << 972;
         // Too narrow: the gap goes negative and neighbours overlap by 3 pixels.
-        QTest::newRow("800x768 overlaps") << 800 << 768 << 114 << -3
-                                          << Lefts{114, 196, 278, 360, 442, 524, 606} << 691;
+        QTest::newRow("800x768 overlaps")
+            << 800 << 768 << 114 << -3 << Lefts{114, 196, 278, 360, 442, 524, 606} << 691;
     }
     void buttonRow() {
         QFETCH(int, w);
@@ -65,8 +65,8 @@ private slots:
             << 0 << true << StageLabelPlaces{452, 442, true, false, 463, 0, false};
         QTest::newRow("show 1: side B alone, with lbl")
             << 1 << true << StageLabelPlaces{452, 442, false, true, 463, 0, false};
-        QTest::newRow("show 2: two clocks") << 2 << false
-                                            << StageLabelPlaces{196, 708, true, true, 207, 719, true};
+        QTest::newRow("show 2: two clocks")
+            << 2 << false << StageLabelPlaces{196, 708, true, true, 207, 719, true};
         QTest::newRow("show 2: shared time, one clock")
             << 2 << true << StageLabelPlaces{196, 708, true, true, 463, 0, false};
         QTest::newRow("show 7: both names, one clock")

@@ -19,9 +19,9 @@ struct FakeEngine {
     std::unique_ptr<TickAdapter> adapter;
 
     FakeEngine() {
-        adapter = std::make_unique<TickAdapter>(
-            [this](int t) { Tick(t); }, [this](int t) { return enabled[t]; },
-            [this] { return now; });
+        adapter = std::make_unique<TickAdapter>([this](int t) { Tick(t); },
+                                                [this](int t) { return enabled[t]; },
+                                                [this] { return now; });
     }
     void Tick(int t) {
         ticks.emplace_back(t, now);

@@ -425,4 +425,55 @@ TEST_F(SettingsFileTest, ReplacementKeepsModeAndSymbolicLink) {
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
+TEST_F(SettingsFileTest, ValueChangesKeepLaterKeysInPlace) {
+    Put(kWindowsFile);
+    SettingsFile s(path_);
+    // Each value grows or shrinks the file; every later key must still be found whole.
+    s.WriteText("SYSTEM", "TopTitle", "");
+    s.WriteText("SYSTEM", "Name_True", "一个很长很长的名字");
+    s.WriteNumber("TIMELABEL", "Top", 5);
+    s.WriteText("SYSTEM", "name_false", "  b  ");
+    EXPECT_EQ(s.ReadText("SYSTEM", "toptitle", "d"), "");
+    EXPECT_EQ(s.ReadText("SYSTEM", "Name_True", ""), "一个很长很长的名字");
+    EXPECT_EQ(s.ReadText("SYSTEM", "Name_False", ""), "b");
+    EXPECT_EQ(s.ReadNumber("SYSTEM", "BKColor", 0), 255);
+    EXPECT_EQ(s.ReadNumber("TIMELABEL", "Top", 0), 5);
+    EXPECT_EQ(s.ReadText("Group", "Name1", ""), "第1阶段");
+    s.WriteText("Group", "Time2", "04:00");
+    EXPECT_EQ(s.ReadText("Group", "time2", ""), "04:00");
+    SettingsFile fresh(path_);
+    for (const char* key : {"toptitle", "Name_True", "Name_False", "BKColor"}) {
+        EXPECT_EQ(fresh.ReadText("SYSTEM", key, "?"), s.ReadText("SYSTEM", key, "!")) << key;
+    }
+}
+
+TEST_F(SettingsFileTest, WriteGroupReplacesTheFileOnceOnCommit) {
+    Put(kWindowsFile);
+    SettingsFile s(path_);
+    {
+        SettingsFile::WriteGroup group(s);
+        s.WriteNumber("TIMELABEL", "Top", 1);
+        s.WriteNumber("SYSTEM", "TOP1", 2);
+        EXPECT_EQ(s.ReadNumber("TIMELABEL", "Top", 0), 1);
+        EXPECT_EQ(Bytes(), kWindowsFile);  // nothing on disk yet
+        group.Commit();
+    }
+    std::string expected = Replaced(kWindowsFile, "top=300", "top=1");
+    expected = Replaced(expected, "BKColor=$FF\r\n", "BKColor=$FF\r\nTOP1=2\r\n");
+    EXPECT_EQ(Bytes(), expected);
+
+    {
+        SettingsFile::WriteGroup dropped(s);
+        s.WriteNumber("TIMELABEL", "Top", 99);
+    }
+    EXPECT_EQ(Bytes(), expected);
+    EXPECT_EQ(s.ReadNumber("TIMELABEL", "Top", 0), 1);
+
+    SettingsFile::WriteGroup failing(s);
+    fs::remove(path_);
+    fs::create_directory(path_);
+    s.WriteNumber("SYSTEM", "TOP1", 3);
+    EXPECT_THROW(failing.Commit(), SettingsWriteError);
+}
+
 }  // namespace

@@ -1,10 +1,10 @@
+#include "Background.h"
+
 #include <QFile>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include "Background.h"
 
 Q_DECLARE_METATYPE(PictureStyle)
 
@@ -22,22 +22,22 @@ private slots:
         QTest::addColumn<QSize>("picture");
         QTest::addColumn<QRect>("expected");
         // Area 1024 x 768 throughout.
-        QTest::newRow("centred, odd remainder") << PictureStyle::Centred << QSize(101, 51)
-                                                << QRect(461, 358, 101, 51);
+        QTest::newRow("centred, odd remainder")
+            << PictureStyle::Centred << QSize(101, 51) << QRect(461, 358, 101, 51);
         QTest::newRow("centred, larger than the area")
             << PictureStyle::Centred << QSize(2001, 1000) << QRect(-488, -116, 2001, 1000);
-        QTest::newRow("top-left, unscaled") << PictureStyle::TopLeft << QSize(2000, 100)
-                                            << QRect(0, 0, 2000, 100);
-        QTest::newRow("fit, wide picture") << PictureStyle::FitTopLeft << QSize(2000, 500)
-                                           << QRect(0, 0, 1024, 256);
-        QTest::newRow("fit, tall picture") << PictureStyle::FitTopLeft << QSize(300, 900)
-                                           << QRect(0, 0, 256, 768);
-        QTest::newRow("fit, small picture grows") << PictureStyle::FitTopLeft << QSize(100, 50)
-                                                  << QRect(0, 0, 1024, 512);
-        QTest::newRow("fit, huge picture") << PictureStyle::FitTopLeft << QSize(30000, 30000)
-                                           << QRect(0, 0, 768, 768);
-        QTest::newRow("stretched") << PictureStyle::Stretched << QSize(10, 10)
-                                   << QRect(0, 0, 1024, 768);
+        QTest::newRow("top-left, unscaled")
+            << PictureStyle::TopLeft << QSize(2000, 100) << QRect(0, 0, 2000, 100);
+        QTest::newRow("fit, wide picture")
+            << PictureStyle::FitTopLeft << QSize(2000, 500) << QRect(0, 0, 1024, 256);
+        QTest::newRow("fit, tall picture")
+            << PictureStyle::FitTopLeft << QSize(300, 900) << QRect(0, 0, 256, 768);
+        QTest::newRow("fit, small picture grows")
+            << PictureStyle::FitTopLeft << QSize(100, 50) << QRect(0, 0, 1024, 512);
+        QTest::newRow("fit, huge picture")
+            << PictureStyle::FitTopLeft << QSize(30000, 30000) << QRect(0, 0, 768, 768);
+        QTest::newRow("stretched")
+            << PictureStyle::Stretched << QSize(10, 10) << QRect(0, 0, 1024, 768);
     }
     void pictureRect() {
         QFETCH(PictureStyle, style);

@@ -25,7 +25,8 @@ private slots:
         const QImage img = b.grab().toImage();
         int dark = 0;
         for (int y = 2; y < img.height() - 2; ++y)
-            for (int x = 2; x < img.width() - 2; ++x) dark += img.pixelColor(x, y).lightness() < 100;
+            for (int x = 2; x < img.width() - 2; ++x)
+                dark += img.pixelColor(x, y).lightness() < 100;
         QVERIFY2(dark > 20, "no caption pixels");
     }
 

@@ -1,9 +1,9 @@
+#include "Fonts.h"
+
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QTest>
-
-#include "Fonts.h"
 
 class FontsTest : public QObject {
     Q_OBJECT
@@ -14,11 +14,13 @@ private slots:
         QTest::addColumn<QString>("face");
         QTest::addColumn<QString>("family");
         QTest::newRow("楷体_GB2312") << QStringLiteral("楷体_GB2312") << "AR PL UKai CN";
-        QTest::newRow("KaiTi") << "KaiTi" << "AR PL UKai CN";
+        QTest::newRow("KaiTi") << "KaiTi"
+                               << "AR PL UKai CN";
         QTest::newRow("宋体") << QStringLiteral("宋体") << "AR PL UMing CN";
         QTest::newRow("新宋体") << QStringLiteral("新宋体") << "AR PL UMing CN";
         QTest::newRow("黑体") << QStringLiteral("黑体") << "WenQuanYi Micro Hei";
-        QTest::newRow("Microsoft YaHei") << "Microsoft YaHei" << "WenQuanYi Micro Hei";
+        QTest::newRow("Microsoft YaHei") << "Microsoft YaHei"
+                                         << "WenQuanYi Micro Hei";
     }
     void windowsFacesResolve() {
         QFETCH(QString, face);
@@ -32,6 +34,14 @@ private slots:
         const QFontMetrics metrics(font);
         for (QChar c : QStringLiteral("正方反方开始切换暂停标题"))
             QVERIFY2(metrics.inFontUcs4(c.unicode()), qPrintable(QString(c)));
+    }
+
+    // A Windows face nobody mapped still shows Chinese rather than boxes.
+    void unknownFaceStillHasChineseGlyphs() {
+        const QFont font(QStringLiteral("方正舒体"), 36);
+        const QFontMetrics metrics(font);
+        for (QChar c : QStringLiteral("正方反方"))
+            QVERIFY2(metrics.inFontUcs4(c.unicode()), qPrintable(QFontInfo(font).family()));
     }
 
     // Every substitution list ends in the common fallback.

@@ -15,7 +15,8 @@ private slots:
         QCOMPARE(a.size(), QSize(250, 60));
         QVERIFY(a.movie()->frameCount() > 1);
         QCOMPARE(a.movie()->state(), QMovie::Running);
-        QVERIFY(!a.grab().toImage().isNull());
+        const int first = a.movie()->currentFrameNumber();
+        QTRY_VERIFY(a.movie()->currentFrameNumber() != first);
     }
 
     void fallsBackToBuiltin_data() {
@@ -56,8 +57,8 @@ private slots:
         const QString name = dir.filePath("own.gif");
         // Qt writes no GIF: a one-pixel red GIF by hand.
         static const unsigned char kOnePixel[] = {
-            'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0, 0, 0, 0, 0,
-            0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0, 0x3B};
+            'G', 'I',  'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0, 0, 0,   0,
+            0,   0x2C, 0,   0,   0,   0,   1, 0, 1, 0, 0,    2, 2, 0x44, 1, 0, 0x3B};
         QFile f(name);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(reinterpret_cast<const char*>(kOnePixel), sizeof kOnePixel);
