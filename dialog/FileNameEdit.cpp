@@ -7,7 +7,8 @@
 #include <QStringList>
 #include <QToolButton>
 
-FileNameEdit::FileNameEdit(const QString& windowsFilter, const QString& dialogTitle, QWidget* parent)
+FileNameEdit::FileNameEdit(const QString& windowsFilter, const QString& dialogTitle,
+                           QWidget* parent)
     : QWidget(parent), filter_(ConvertFilter(windowsFilter)), title_(dialogTitle) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -12,7 +12,8 @@ class FileNameEdit : public QWidget {
     Q_OBJECT
 public:
     // windowsFilter: "Description|*.a;*.b|Description|*.c", as the stored form of the filters.
-    FileNameEdit(const QString& windowsFilter, const QString& dialogTitle, QWidget* parent = nullptr);
+    FileNameEdit(const QString& windowsFilter, const QString& dialogTitle,
+                 QWidget* parent = nullptr);
 
     QString text() const;
     void setText(const QString& text);

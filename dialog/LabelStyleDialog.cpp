@@ -159,91 +159,109 @@ LabelStyleDialog::LabelStyleDialog(const LabelLook& look, QWidget* parent)
     auto* effectBox = new QGroupBox(QStringLiteral("效果"), this);
     auto* effectForm = NewForm(effectBox);
     effectForm->addRow(QStringLiteral("不透明度"),
-                       addSpin("Alpha", 0, 100, [](const LabelLook& l) { return int(l.Effect.Alpha); },
-                               [](LabelLook& l, int v) { l.Effect.Alpha = uint8_t(v); }));
+                       addSpin(
+                           "Alpha", 0, 100, [](const LabelLook& l) { return int(l.Effect.Alpha); },
+                           [](LabelLook& l, int v) { l.Effect.Alpha = uint8_t(v); }));
     effectForm->addRow(QStringLiteral("模糊"),
-                       addSpin("Blur", 0, 100, [](const LabelLook& l) { return int(l.Effect.Blur); },
-                               [](LabelLook& l, int v) { l.Effect.Blur = uint8_t(v); }));
+                       addSpin(
+                           "Blur", 0, 100, [](const LabelLook& l) { return int(l.Effect.Blur); },
+                           [](LabelLook& l, int v) { l.Effect.Blur = uint8_t(v); }));
     effectForm->addRow(QStringLiteral("噪声"),
-                       addSpin("Noise", 0, 255, [](const LabelLook& l) { return int(l.Effect.Noise); },
-                               [](LabelLook& l, int v) { l.Effect.Noise = uint8_t(v); }));
+                       addSpin(
+                           "Noise", 0, 255, [](const LabelLook& l) { return int(l.Effect.Noise); },
+                           [](LabelLook& l, int v) { l.Effect.Noise = uint8_t(v); }));
     effectForm->addRow(QStringLiteral("喷溅"),
-                       addSpin("Spray", 0, 100, [](const LabelLook& l) { return int(l.Effect.Spray); },
-                               [](LabelLook& l, int v) { l.Effect.Spray = uint8_t(v); }));
-    effectForm->addRow(QStringLiteral("旋转角度"),
-                       addSpin("Angle", -360, 360, [](const LabelLook& l) { return int(l.Effect.Angle); },
-                               [](LabelLook& l, int v) { l.Effect.Angle = int16_t(v); }));
-    effectForm->addRow(addFlag("Outline", QStringLiteral("轮廓"),
-                               [](const LabelLook& l) { return l.Effect.Outline; },
-                               [](LabelLook& l, bool v) { l.Effect.Outline = v; }));
-    effectForm->addRow(addFlag("HorzMirror", QStringLiteral("水平镜像"),
-                               [](const LabelLook& l) { return l.Effect.HorzMirror; },
-                               [](LabelLook& l, bool v) { l.Effect.HorzMirror = v; }));
-    effectForm->addRow(addFlag("VertMirror", QStringLiteral("垂直镜像"),
-                               [](const LabelLook& l) { return l.Effect.VertMirror; },
-                               [](LabelLook& l, bool v) { l.Effect.VertMirror = v; }));
+                       addSpin(
+                           "Spray", 0, 100, [](const LabelLook& l) { return int(l.Effect.Spray); },
+                           [](LabelLook& l, int v) { l.Effect.Spray = uint8_t(v); }));
+    effectForm->addRow(
+        QStringLiteral("旋转角度"),
+        addSpin(
+            "Angle", -360, 360, [](const LabelLook& l) { return int(l.Effect.Angle); },
+            [](LabelLook& l, int v) { l.Effect.Angle = int16_t(v); }));
+    effectForm->addRow(addFlag(
+        "Outline", QStringLiteral("轮廓"), [](const LabelLook& l) { return l.Effect.Outline; },
+        [](LabelLook& l, bool v) { l.Effect.Outline = v; }));
+    effectForm->addRow(addFlag(
+        "HorzMirror", QStringLiteral("水平镜像"),
+        [](const LabelLook& l) { return l.Effect.HorzMirror; },
+        [](LabelLook& l, bool v) { l.Effect.HorzMirror = v; }));
+    effectForm->addRow(addFlag(
+        "VertMirror", QStringLiteral("垂直镜像"),
+        [](const LabelLook& l) { return l.Effect.VertMirror; },
+        [](LabelLook& l, bool v) { l.Effect.VertMirror = v; }));
 
     // Shadow.
     auto* shadowBox = new QGroupBox(QStringLiteral("阴影"), this);
     auto* shadowForm = NewForm(shadowBox);
-    shadowForm->addRow(addFlag("Shadow", QStringLiteral("显示阴影"),
-                               [](const LabelLook& l) { return l.Effect.Shadow; },
-                               [](LabelLook& l, bool v) { l.Effect.Shadow = v; }));
-    shadowForm->addRow(QStringLiteral("不透明度"),
-                       addSpin("ShadowAlpha", 0, 100,
-                               [](const LabelLook& l) { return int(l.Effect.ShadowAlpha); },
-                               [](LabelLook& l, int v) { l.Effect.ShadowAlpha = uint8_t(v); }));
-    shadowForm->addRow(QStringLiteral("模糊"),
-                       addSpin("ShadowBlur", 0, 100,
-                               [](const LabelLook& l) { return int(l.Effect.ShadowBlur); },
-                               [](LabelLook& l, int v) { l.Effect.ShadowBlur = uint8_t(v); }));
+    shadowForm->addRow(addFlag(
+        "Shadow", QStringLiteral("显示阴影"), [](const LabelLook& l) { return l.Effect.Shadow; },
+        [](LabelLook& l, bool v) { l.Effect.Shadow = v; }));
+    shadowForm->addRow(
+        QStringLiteral("不透明度"),
+        addSpin(
+            "ShadowAlpha", 0, 100, [](const LabelLook& l) { return int(l.Effect.ShadowAlpha); },
+            [](LabelLook& l, int v) { l.Effect.ShadowAlpha = uint8_t(v); }));
+    shadowForm->addRow(
+        QStringLiteral("模糊"),
+        addSpin(
+            "ShadowBlur", 0, 100, [](const LabelLook& l) { return int(l.Effect.ShadowBlur); },
+            [](LabelLook& l, int v) { l.Effect.ShadowBlur = uint8_t(v); }));
     shadowForm->addRow(QStringLiteral("颜色"),
-                       addColor("ShadowColor", [](const LabelLook& l) { return l.Effect.ShadowColor; },
-                                [](LabelLook& l, StoredColor v) { l.Effect.ShadowColor = v; }));
+                       addColor(
+                           "ShadowColor", [](const LabelLook& l) { return l.Effect.ShadowColor; },
+                           [](LabelLook& l, StoredColor v) { l.Effect.ShadowColor = v; }));
     shadowForm->addRow(QStringLiteral("水平偏移"),
-                       addSpin("ShadowOffsetX", -20, 20,
-                               [](const LabelLook& l) { return int(l.Effect.ShadowOffsetX); },
-                               [](LabelLook& l, int v) { l.Effect.ShadowOffsetX = int8_t(v); }));
+                       addSpin(
+                           "ShadowOffsetX", -20, 20,
+                           [](const LabelLook& l) { return int(l.Effect.ShadowOffsetX); },
+                           [](LabelLook& l, int v) { l.Effect.ShadowOffsetX = int8_t(v); }));
     shadowForm->addRow(QStringLiteral("垂直偏移"),
-                       addSpin("ShadowOffsetY", -20, 20,
-                               [](const LabelLook& l) { return int(l.Effect.ShadowOffsetY); },
-                               [](LabelLook& l, int v) { l.Effect.ShadowOffsetY = int8_t(v); }));
+                       addSpin(
+                           "ShadowOffsetY", -20, 20,
+                           [](const LabelLook& l) { return int(l.Effect.ShadowOffsetY); },
+                           [](LabelLook& l, int v) { l.Effect.ShadowOffsetY = int8_t(v); }));
 
     // Gradient.
     auto* gradualBox = new QGroupBox(QStringLiteral("渐变"), this);
     auto* gradualForm = NewForm(gradualBox);
-    gradualForm->addRow(addFlag("Gradual", QStringLiteral("使用渐变色"),
-                                [](const LabelLook& l) { return l.Effect.Gradual; },
-                                [](LabelLook& l, bool v) { l.Effect.Gradual = v; }));
-    gradualForm->addRow(QStringLiteral("起始颜色"),
-                        addColor("GradualStartColor",
-                                 [](const LabelLook& l) { return l.Effect.GradualStartColor; },
-                                 [](LabelLook& l, StoredColor v) { l.Effect.GradualStartColor = v; }));
-    gradualForm->addRow(QStringLiteral("结束颜色"),
-                        addColor("GradualEndColor",
-                                 [](const LabelLook& l) { return l.Effect.GradualEndColor; },
-                                 [](LabelLook& l, StoredColor v) { l.Effect.GradualEndColor = v; }));
+    gradualForm->addRow(addFlag(
+        "Gradual", QStringLiteral("使用渐变色"),
+        [](const LabelLook& l) { return l.Effect.Gradual; },
+        [](LabelLook& l, bool v) { l.Effect.Gradual = v; }));
     gradualForm->addRow(
-        QStringLiteral("方向"),
-        addChoice("GradualStyle",
-                  {QStringLiteral("从左到右"), QStringLiteral("从右到左"), QStringLiteral("从上到下"),
-                   QStringLiteral("从下到上"), QStringLiteral("从中间到左右"),
-                   QStringLiteral("从中间到上下")},
-                  [](const LabelLook& l) { return int(l.Effect.GradualStyle); },
-                  [](LabelLook& l, int v) { l.Effect.GradualStyle = uint8_t(v); }));
+        QStringLiteral("起始颜色"),
+        addColor(
+            "GradualStartColor", [](const LabelLook& l) { return l.Effect.GradualStartColor; },
+            [](LabelLook& l, StoredColor v) { l.Effect.GradualStartColor = v; }));
+    gradualForm->addRow(
+        QStringLiteral("结束颜色"),
+        addColor(
+            "GradualEndColor", [](const LabelLook& l) { return l.Effect.GradualEndColor; },
+            [](LabelLook& l, StoredColor v) { l.Effect.GradualEndColor = v; }));
+    gradualForm->addRow(QStringLiteral("方向"),
+                        addChoice(
+                            "GradualStyle",
+                            {QStringLiteral("从左到右"), QStringLiteral("从右到左"),
+                             QStringLiteral("从上到下"), QStringLiteral("从下到上"),
+                             QStringLiteral("从中间到左右"), QStringLiteral("从中间到上下")},
+                            [](const LabelLook& l) { return int(l.Effect.GradualStyle); },
+                            [](LabelLook& l, int v) { l.Effect.GradualStyle = uint8_t(v); }));
 
     // Texture.
     auto* textureBox = new QGroupBox(QStringLiteral("纹理"), this);
     auto* textureForm = NewForm(textureBox);
-    textureForm->addRow(addFlag("Texture", QStringLiteral("使用纹理图片"),
-                                [](const LabelLook& l) { return l.Effect.Texture; },
-                                [](LabelLook& l, bool v) { l.Effect.Texture = v; }));
+    textureForm->addRow(addFlag(
+        "Texture", QStringLiteral("使用纹理图片"),
+        [](const LabelLook& l) { return l.Effect.Texture; },
+        [](LabelLook& l, bool v) { l.Effect.Texture = v; }));
     textureForm->addRow(QStringLiteral("方式"),
-                        addChoice("TextureMode",
-                                  {QStringLiteral("平铺"), QStringLiteral("拉伸"), QStringLiteral("居中"),
-                                   QStringLiteral("正常")},
-                                  [](const LabelLook& l) { return int(l.Effect.TextureMode); },
-                                  [](LabelLook& l, int v) { l.Effect.TextureMode = uint8_t(v); }));
+                        addChoice(
+                            "TextureMode",
+                            {QStringLiteral("平铺"), QStringLiteral("拉伸"), QStringLiteral("居中"),
+                             QStringLiteral("正常")},
+                            [](const LabelLook& l) { return int(l.Effect.TextureMode); },
+                            [](LabelLook& l, int v) { l.Effect.TextureMode = uint8_t(v); }));
     auto* pickButton = new QPushButton(QStringLiteral("选择图片..."), this);
     pickButton->setObjectName(QStringLiteral("btnTexturePicture"));
     pickButton->setAutoDefault(false);
@@ -258,11 +276,19 @@ LabelStyleDialog::LabelStyleDialog(const LabelLook& look, QWidget* parent)
     auto* scroll = new QScrollArea(previewBox);
     scroll->setAlignment(Qt::AlignCenter);
     scroll->setMinimumHeight(120);
-    preview_ = new AALabel;
+    // The label is transparent: a plain white sheet behind it shows the look as it is.
+    auto* sheet = new QWidget;
+    sheet->setAutoFillBackground(true);
+    QPalette sheetPalette = sheet->palette();
+    sheetPalette.setColor(QPalette::Window, Qt::white);
+    sheet->setPalette(sheetPalette);
+    auto* sheetLayout = new QGridLayout(sheet);
+    preview_ = new AALabel(sheet);
     preview_->setObjectName(QStringLiteral("Preview"));
     preview_->setCaption(QStringLiteral("正方 12:34 AaBb"));
-    scroll->setWidget(preview_);
-    scroll->setWidgetResizable(false);
+    sheetLayout->addWidget(preview_, 0, 0, Qt::AlignCenter);
+    scroll->setWidget(sheet);
+    scroll->setWidgetResizable(true);
     previewLayout->addWidget(scroll);
 
     auto* buttons = new QDialogButtonBox(this);
@@ -326,7 +352,8 @@ bool LabelStyleDialog::loadTexturePicture(const QString& fileName) {
 void LabelStyleDialog::pickTexture() {
     const QString name = QFileDialog::getOpenFileName(
         this, QStringLiteral("请选择纹理图片"), QString(),
-        QStringLiteral("图片 (*.jpg *.jpeg *.png *.bmp *.gif *.JPG *.JPEG *.PNG *.BMP *.GIF);;所有文件 (*)"));
+        QStringLiteral(
+            "图片 (*.jpg *.jpeg *.png *.bmp *.gif *.JPG *.JPEG *.PNG *.BMP *.GIF);;所有文件 (*)"));
     if (name.isEmpty()) return;
     if (!loadTexturePicture(name))
         ShowMessageBox(this, QStringLiteral("提示"), QStringLiteral("无法读取图片文件！"),
@@ -346,5 +373,5 @@ void LabelStyleDialog::refreshTextureInfo() {
 void LabelStyleDialog::updatePreview() {
     if (!preview_) return;
     preview_->setLook(look());
-    preview_->adjustSize();
+    preview_->updateGeometry();
 }

@@ -34,10 +34,12 @@ QString TimeEdit::NormalizeStoredTime(const QString& stored) {
     if (stored.size() >= 3 && stored.size() <= 5 && stored[2] == u':') {
         QString out = QString::fromLatin1(kBlank);
         for (int p : kPlaces)
-            if (p < stored.size() && stored[p].isDigit() && stored[p].unicode() < 128) out[p] = stored[p];
+            if (p < stored.size() && stored[p].isDigit() && stored[p].unicode() < 128)
+                out[p] = stored[p];
         return out;
     }
-    static const QRegularExpression loose(QStringLiteral("^\\s*(\\d{1,2})\\s*:\\s*(\\d{1,2})\\s*$"));
+    static const QRegularExpression loose(
+        QStringLiteral("^\\s*(\\d{1,2})\\s*:\\s*(\\d{1,2})\\s*$"));
     const auto m = loose.match(stored);
     if (m.hasMatch()) {
         return QStringLiteral("%1:%2")

@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QCloseEvent>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -289,8 +289,9 @@ void TfrmConfig::buildGeneralPage(QWidget* page) {
     ColorEdit_BK_->setObjectName(QStringLiteral("ColorEdit_BK"));
     cb_image_style_ = new QComboBox(back);
     cb_image_style_->setObjectName(QStringLiteral("cb_image_style"));
-    cb_image_style_->addItems({QStringLiteral("居中"), QStringLiteral("裁剪"), QStringLiteral("填充"),
-                               QStringLiteral("拉伸"), QStringLiteral("平铺")});
+    cb_image_style_->addItems({QStringLiteral("居中"), QStringLiteral("裁剪"),
+                               QStringLiteral("填充"), QStringLiteral("拉伸"),
+                               QStringLiteral("平铺")});
     File_gif_ = new FileNameEdit(QStringLiteral("Gif Files(*.gif)|*.gif"),
                                  QStringLiteral("请选择gif动画文件"), back);
     File_gif_->setObjectName(QStringLiteral("File_gif"));
@@ -343,9 +344,12 @@ void TfrmConfig::buildStagePage(QWidget* page) {
 
     auto headingParent = [&](const StageColumn& c) -> QWidget* {
         switch (c.page) {
-            case StagePage::Left: return page;
-            case StagePage::General: return innerPages_[0];
-            case StagePage::Cross: return innerPages_[1];
+            case StagePage::Left:
+                return page;
+            case StagePage::General:
+                return innerPages_[0];
+            case StagePage::Cross:
+                return innerPages_[1];
         }
         return page;
     };
@@ -429,8 +433,9 @@ void TfrmConfig::buildStagePage(QWidget* page) {
         }
     }
 
-    auto* note = new QLabel(QStringLiteral("设置请参看帮助文件。\n\n也可将辩论规则发给作者，由作者帮您设定。"),
-                            innerPages_[1]);
+    auto* note = new QLabel(
+        QStringLiteral("设置请参看帮助文件。\n\n也可将辩论规则发给作者，由作者帮您设定。"),
+        innerPages_[1]);
     note->setObjectName(QStringLiteral("Label_note"));
     note->setWordWrap(true);
     note->setGeometry(10, rowTop_ + 10 * kRowPitch + 10, 330, 60);
@@ -521,20 +526,24 @@ void TfrmConfig::LoadStageRows() {
         const std::string key = std::string(c.readStem) + std::to_string(cell.row);
         switch (c.kind) {
             case StageKind::Name:
-                static_cast<QLineEdit*>(cell.widget)->setText(Q(settings_.ReadText("Group", key, "")));
+                static_cast<QLineEdit*>(cell.widget)
+                    ->setText(Q(settings_.ReadText("Group", key, "")));
                 break;
             case StageKind::Time:
-                static_cast<TimeEdit*>(cell.widget)->setTimeText(Q(settings_.ReadText("Group", key, "")));
+                static_cast<TimeEdit*>(cell.widget)
+                    ->setTimeText(Q(settings_.ReadText("Group", key, "")));
                 break;
             case StageKind::Radio:
                 SetCheckedIndex(cell.group, settings_.ReadNumber("Group", key, 0));
                 break;
             case StageKind::Check:
-                static_cast<QCheckBox*>(cell.widget)->setChecked(settings_.ReadFlag("Group", key, false));
+                static_cast<QCheckBox*>(cell.widget)
+                    ->setChecked(settings_.ReadFlag("Group", key, false));
                 break;
             case StageKind::Spin:
                 // The field's range brings the value to the nearer bound.
-                static_cast<QSpinBox*>(cell.widget)->setValue(settings_.ReadNumber("Group", key, 0));
+                static_cast<QSpinBox*>(cell.widget)
+                    ->setValue(settings_.ReadNumber("Group", key, 0));
                 break;
         }
     }
@@ -549,13 +558,15 @@ void TfrmConfig::SaveStageRows() {
                 settings_.WriteText("Group", key, S(static_cast<QLineEdit*>(cell.widget)->text()));
                 break;
             case StageKind::Time:
-                settings_.WriteText("Group", key, S(static_cast<TimeEdit*>(cell.widget)->timeText()));
+                settings_.WriteText("Group", key,
+                                    S(static_cast<TimeEdit*>(cell.widget)->timeText()));
                 break;
             case StageKind::Radio:
                 settings_.WriteNumber("Group", key, CheckedIndex(cell.group));
                 break;
             case StageKind::Check:
-                settings_.WriteFlag("Group", key, static_cast<QCheckBox*>(cell.widget)->isChecked());
+                settings_.WriteFlag("Group", key,
+                                    static_cast<QCheckBox*>(cell.widget)->isChecked());
                 break;
             case StageKind::Spin:
                 settings_.WriteNumber("Group", key, static_cast<QSpinBox*>(cell.widget)->value());
@@ -578,12 +589,15 @@ void TfrmConfig::SaveDialogSettings() {
     SaveStageRows();
     settings_.WriteText(sys, "Name_True", S(edt_True_->text()));
     settings_.WriteText(sys, "Name_False", S(edt_false_->text()));
-    const std::pair<AALabel*, const char*> fonts[] = {
-        {targets_.label_title1, "Title1"}, {targets_.label_title2, "Title2"},
-        {targets_.lbl, "TimeLabel"},       {targets_.label_true, "Label_True_False"},
-        {AALabel_al_, "ALARM"},            {AALbl_txt_, "TXT"},
-        {AALabel_Over_, "Over"},           {targets_.lbl_Group, "Group"},
-        {targets_.lbl_limitA, "Limit"}};
+    const std::pair<AALabel*, const char*> fonts[] = {{targets_.label_title1, "Title1"},
+                                                      {targets_.label_title2, "Title2"},
+                                                      {targets_.lbl, "TimeLabel"},
+                                                      {targets_.label_true, "Label_True_False"},
+                                                      {AALabel_al_, "ALARM"},
+                                                      {AALbl_txt_, "TXT"},
+                                                      {AALabel_Over_, "Over"},
+                                                      {targets_.lbl_Group, "Group"},
+                                                      {targets_.lbl_limitA, "Limit"}};
     for (const auto& [label, section] : fonts)
         if (label) WriteStoredFont(settings_, label->look(), section, exeDir_);
     settings_.WriteFlag(sys, "ShowGroupName", cb_Group_->isChecked());
@@ -598,6 +612,11 @@ void TfrmConfig::btnokClick() {
     if (auto* field = qobject_cast<TimeEdit*>(QApplication::focusWidget()))
         if (field->window() == this && !field->checkExit()) return;
     try {
+        // Several hundred keys, each on disk when written: this takes a moment.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        struct RestoreCursor {
+            ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
+        } restore;
         SaveDialogSettings();
     } catch (const std::exception& e) {
         ShowMessageBox(this, QString::fromLatin1(kAppTitle), QString::fromStdString(e.what()),
@@ -612,7 +631,8 @@ void TfrmConfig::btncancelClick() { reject(); }
 void TfrmConfig::PreviewSound(int kind) {
     QString name;
     if (kind >= 1 && kind <= 6) name = soundEdits_[kind - 1]->text();
-    if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"')) name = name.mid(1, name.size() - 2);
+    if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"'))
+        name = name.mid(1, name.size() - 2);
     name.remove(u'"');
     if (name.isEmpty() || !QFileInfo(name).isFile()) {
         ShowMessageBox(nullptr, QStringLiteral("提示"), QStringLiteral("声音文件不存在！"),
@@ -628,9 +648,10 @@ void TfrmConfig::PreviewSound(int kind) {
         player->Open();
         player->Play();
     } catch (const std::exception&) {
-        ShowMessageBox(nullptr, QStringLiteral("提示"),
-                       QStringLiteral("无法播放声音文件！\n请检查您的机器的音频设备是否安装或驱动是否正常！"),
-                       MessageIcon::Warning);
+        ShowMessageBox(
+            nullptr, QStringLiteral("提示"),
+            QStringLiteral("无法播放声音文件！\n请检查您的机器的音频设备是否安装或驱动是否正常！"),
+            MessageIcon::Warning);
     }
 }
 
@@ -686,16 +707,20 @@ void TfrmConfig::lbl_1DblClick(int row) {
 void TfrmConfig::copyCell(const StageCell& from, StageCell& to) {
     switch (from.column->kind) {
         case StageKind::Name:
-            static_cast<QLineEdit*>(to.widget)->setText(static_cast<QLineEdit*>(from.widget)->text());
+            static_cast<QLineEdit*>(to.widget)->setText(
+                static_cast<QLineEdit*>(from.widget)->text());
             break;
         case StageKind::Time:
-            static_cast<TimeEdit*>(to.widget)->setTimeText(static_cast<TimeEdit*>(from.widget)->timeText());
+            static_cast<TimeEdit*>(to.widget)->setTimeText(
+                static_cast<TimeEdit*>(from.widget)->timeText());
             break;
         case StageKind::Spin:
-            static_cast<QSpinBox*>(to.widget)->setValue(static_cast<QSpinBox*>(from.widget)->value());
+            static_cast<QSpinBox*>(to.widget)->setValue(
+                static_cast<QSpinBox*>(from.widget)->value());
             break;
         case StageKind::Check:
-            static_cast<QCheckBox*>(to.widget)->setChecked(static_cast<QCheckBox*>(from.widget)->isChecked());
+            static_cast<QCheckBox*>(to.widget)->setChecked(
+                static_cast<QCheckBox*>(from.widget)->isChecked());
             break;
         case StageKind::Radio:
             SetCheckedIndex(to.group, CheckedIndex(from.group));
@@ -705,13 +730,20 @@ void TfrmConfig::copyCell(const StageCell& from, StageCell& to) {
 
 void TfrmConfig::clearCell(StageCell& cell) {
     switch (cell.column->kind) {
-        case StageKind::Name: static_cast<QLineEdit*>(cell.widget)->clear(); break;
+        case StageKind::Name:
+            static_cast<QLineEdit*>(cell.widget)->clear();
+            break;
         case StageKind::Time:
             static_cast<TimeEdit*>(cell.widget)->setTimeText(QString::fromLatin1(TimeEdit::kBlank));
             break;
-        case StageKind::Spin: static_cast<QSpinBox*>(cell.widget)->setValue(0); break;
-        case StageKind::Check: static_cast<QCheckBox*>(cell.widget)->setChecked(false); break;
-        case StageKind::Radio: break;  // the source keeps its choice
+        case StageKind::Spin:
+            static_cast<QSpinBox*>(cell.widget)->setValue(0);
+            break;
+        case StageKind::Check:
+            static_cast<QCheckBox*>(cell.widget)->setChecked(false);
+            break;
+        case StageKind::Radio:
+            break;  // the source keeps its choice
     }
 }
 
@@ -762,8 +794,11 @@ void TfrmConfig::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Escape:
         case Qt::Key_Return:
-        case Qt::Key_Enter: event->accept(); return;
-        default: QDialog::keyPressEvent(event);
+        case Qt::Key_Enter:
+            event->accept();
+            return;
+        default:
+            QDialog::keyPressEvent(event);
     }
 }
 

@@ -15,10 +15,12 @@
 
 namespace {
 const QStringList kFontKeys = {
-    "FontSize", "FontName", "FontColor", "FontStyle", "Alpha", "Blur", "Noise", "Spray",
-    "Angle", "Outline", "HorzMirror", "VertMirror", "Shadow", "ShadowAlpha", "ShadowBlur",
-    "ShadowColor", "ShadowOffsetX", "ShadowOffsetY", "Gradual", "GradualStartColor",
-    "GradualEndColor", "GradualStyle", "Texture", "TextureMode"};
+    "FontSize",        "FontName",      "FontColor",  "FontStyle",
+    "Alpha",           "Blur",          "Noise",      "Spray",
+    "Angle",           "Outline",       "HorzMirror", "VertMirror",
+    "Shadow",          "ShadowAlpha",   "ShadowBlur", "ShadowColor",
+    "ShadowOffsetX",   "ShadowOffsetY", "Gradual",    "GradualStartColor",
+    "GradualEndColor", "GradualStyle",  "Texture",    "TextureMode"};
 
 // One stage row as the dialog shows it.
 struct Row {
@@ -74,7 +76,8 @@ class ConfigDialogTest : public QObject {
 
     // A distinct, recognisable value in every column of a row.
     static Row sampleRow(int r) {
-        Row row{QStringLiteral("第%1段").arg(r), QStringLiteral("%1:00").arg(r, 2, 10, QLatin1Char('0')),
+        Row row{QStringLiteral("第%1段").arg(r),
+                QStringLiteral("%1:00").arg(r, 2, 10, QLatin1Char('0')),
                 QStringLiteral("00:%1").arg(r, 2, 10, QLatin1Char('0')), r, r % 3};
         if (hasCross(r)) {
             row.limit = r % 2;
@@ -134,7 +137,9 @@ class ConfigDialogTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { QFont::insertSubstitution(QStringLiteral("宋体"), QStringLiteral("AR PL UMing CN")); }
+    void initTestCase() {
+        QFont::insertSubstitution(QStringLiteral("宋体"), QStringLiteral("AR PL UMing CN"));
+    }
 
     void opensWithDefaultsWithoutFile() {
         DialogFixture fx;
@@ -155,11 +160,13 @@ private slots:
         QCOMPARE(fx.edit("edt_True")->text(), QStringLiteral("正方"));
         QCOMPARE(fx.edit("edt_false")->text(), QStringLiteral("反方"));
         QVERIFY(fx.check("cb_Group")->isChecked());
-        for (const char* box : {"CB_Bold", "CB_UnderLine", "cb_addZero"}) QVERIFY(!fx.check(box)->isChecked());
+        for (const char* box : {"CB_Bold", "CB_UnderLine", "cb_addZero"})
+            QVERIFY(!fx.check(box)->isChecked());
         QCOMPARE(fx.child<ColorEdit>("ColorEdit_BK")->value(), 15780518);
         QCOMPARE(fx.child<QComboBox>("cb_image_style")->currentText(), QStringLiteral("居中"));
-        for (const char* f : {"JvFilenameEdit_start", "JvFilenameEdit_alarm", "JvFilenameEdit_Djs",
-                              "JvFilenameEdit_Over", "File_limitA", "File_limitB", "File_bk", "File_gif"})
+        for (const char* f :
+             {"JvFilenameEdit_start", "JvFilenameEdit_alarm", "JvFilenameEdit_Djs",
+              "JvFilenameEdit_Over", "File_limitA", "File_limitB", "File_bk", "File_gif"})
             QCOMPARE(fx.child<FileNameEdit>(f)->text(), QString());
 
         // Loading counts as a change: names reach the window, a true ShowGroupName shows the
@@ -181,10 +188,21 @@ private slots:
         const struct {
             const char* name;
             int tag;
-        } cases[] = {{"edt_mc15", 15}, {"ST_1", 101},   {"AL_15", 215},         {"djs7", 307},
-                     {"RG9", 9},       {"SE_A3", 403},  {"SE_B10", 510},        {"ALF_1", 803},
-                     {"ALF_8", 810},   {"cb_limit5", 905}, {"cb_share4", 1004}, {"F_3", 1103},
-                     {"cb_Bfirst10", 1110}, {"cb_lilmit_show6", 1206}, {"lbl_12", 12}};
+        } cases[] = {{"edt_mc15", 15},
+                     {"ST_1", 101},
+                     {"AL_15", 215},
+                     {"djs7", 307},
+                     {"RG9", 9},
+                     {"SE_A3", 403},
+                     {"SE_B10", 510},
+                     {"ALF_1", 803},
+                     {"ALF_8", 810},
+                     {"cb_limit5", 905},
+                     {"cb_share4", 1004},
+                     {"F_3", 1103},
+                     {"cb_Bfirst10", 1110},
+                     {"cb_lilmit_show6", 1206},
+                     {"lbl_12", 12}};
         for (const auto& c : cases) {
             QWidget* w = fx.child<QWidget>(QString::fromLatin1(c.name));
             QVERIFY2(w, c.name);
@@ -198,7 +216,8 @@ private slots:
         auto* menu = fx.child<QToolButton>("ArrowButton")->menu();
         QStringList captions;
         QList<int> tags;
-        for (QAction* a : menu->actions()) captions << a->text(), tags << a->property("tag").toInt();
+        for (QAction* a : menu->actions())
+            captions << a->text(), tags << a->property("tag").toInt();
         QCOMPARE(captions, (QStringList{"开始", "报警", "倒计时", "超时", "攻辩正方", "攻辩反方"}));
         QCOMPARE(tags, (QList<int>{1, 2, 3, 4, 5, 6}));
         QCOMPARE(fx.child<FileNameEdit>("File_limitA")->filter(),
@@ -217,13 +236,15 @@ private slots:
         const auto file = fx.parsedFile();
 
         const QMap<QString, QString> system = {
-            {"toptitle", ""},   {"toptitle1", ""},     {"Name_True", "正方"}, {"Name_False", "反方"},
-            {"ShowGroupName", "1"}, {"BKFile", ""}, {"BKColor", "15780518"}, {"BKStyle", "0"},
-            {"GIFFile", ""}};
+            {"toptitle", ""},        {"toptitle1", ""},      {"Name_True", "正方"},
+            {"Name_False", "反方"},  {"ShowGroupName", "1"}, {"BKFile", ""},
+            {"BKColor", "15780518"}, {"BKStyle", "0"},       {"GIFFile", ""}};
         QCOMPARE(file["system"], system);
-        for (const char* k : {"Bold", "UnderLine", "AddZero"}) QCOMPARE(file["timelabel"][k], QStringLiteral("0"));
-        const QMap<QString, QString> sound = {{"Sound_Start", ""}, {"Sound_Alarm", ""}, {"Sound_DJS", ""},
-                                              {"Sound_Over", ""},  {"Sound_LimitA", ""}, {"Sound_LimitB", ""}};
+        for (const char* k : {"Bold", "UnderLine", "AddZero"})
+            QCOMPARE(file["timelabel"][k], QStringLiteral("0"));
+        const QMap<QString, QString> sound = {{"Sound_Start", ""},  {"Sound_Alarm", ""},
+                                              {"Sound_DJS", ""},    {"Sound_Over", ""},
+                                              {"Sound_LimitA", ""}, {"Sound_LimitB", ""}};
         QCOMPARE(file["sound"], sound);
 
         QMap<QString, QString> group;
@@ -244,13 +265,15 @@ private slots:
             group["Bfirst" + n] = "0";
             group["AlarmF" + n] = "  :  ";
         }
-        for (const QString& k : kFontKeys) group[k] = file["group"].value(k);  // the stage-name look
+        for (const QString& k : kFontKeys)
+            group[k] = file["group"].value(k);  // the stage-name look
         QCOMPARE(file["group"], group);
 
-        for (const char* section : {"title1", "title2", "timelabel", "label_true_false", "alarm", "txt",
-                                    "over", "group", "limit"})
+        for (const char* section : {"title1", "title2", "timelabel", "label_true_false", "alarm",
+                                    "txt", "over", "group", "limit"})
             for (const QString& k : kFontKeys)
-                QVERIFY2(file[section].contains(k), qPrintable(QStringLiteral("%1 %2").arg(section, k)));
+                QVERIFY2(file[section].contains(k),
+                         qPrintable(QStringLiteral("%1 %2").arg(section, k)));
         QCOMPARE(file.size(), 11);
     }
 
@@ -260,7 +283,8 @@ private slots:
         fillAllRows(fx);
         fx.edit("FlatEdit_toptitle")->setText(QStringLiteral("  杯赛 决赛  "));
         fx.edit("FlatEdit_toptitle1")->setText(QStringLiteral("www.example.org"));
-        fx.edit("edt_True")->setText(QStringLiteral(" 甲队"));  // the blank is stored, not read back
+        fx.edit("edt_True")
+            ->setText(QStringLiteral(" 甲队"));  // the blank is stored, not read back
         fx.check("CB_Bold")->setChecked(true);
         fx.check("cb_Group")->setChecked(false);
         fx.child<FileNameEdit>("JvFilenameEdit_alarm")->setText(QStringLiteral("sounds/bell.wav"));
@@ -317,8 +341,8 @@ private slots:
         s.WriteText("Group", "Show4", "-2");
         s.WriteText("Group", "Time5", "9:5");
         s.WriteText("Group", "Time6", "ab:cd");
-        s.WriteText("Group", "Alarm7", "1 :5 ");  // partly filled: kept as it stands
-        s.WriteText("Group", "Limit_show8", "1");   // the spelling it is read with
+        s.WriteText("Group", "Alarm7", "1 :5 ");   // partly filled: kept as it stands
+        s.WriteText("Group", "Limit_show8", "1");  // the spelling it is read with
         s.WriteText("Group", "BFIRST8", "1");
         s.WriteText("SYSTEM", "BKStyle", "9");
         s.WriteText("SYSTEM", "BKColor", "blue");
@@ -374,7 +398,8 @@ private slots:
         DialogFixture fx;
         fx.open();
         fillAllRows(fx);
-        QTest::mouseDClick(fx.child<QLabel>(QStringLiteral("lbl_%1").arg(selected)), Qt::LeftButton);
+        QTest::mouseDClick(fx.child<QLabel>(QStringLiteral("lbl_%1").arg(selected)),
+                           Qt::LeftButton);
         QCOMPARE(fx.dialog->SelectedRow(), selected);
         QVERIFY(fx.child<QLabel>(QStringLiteral("lbl_%1").arg(selected))->font().bold());
         QPushButton* button = fx.child<QPushButton>(direction == 0 ? "btn_up" : "btn_down");
@@ -468,7 +493,8 @@ private slots:
         QCOMPARE(st3->timeText(), QStringLiteral("1 :  "));
         fx.time("AL_3")->setFocus();
         QTRY_COMPARE(fx.boxes.size(), 1);
-        QCOMPARE(fx.boxes[0].text, QStringLiteral("Invalid input value.  Use escape key to abandon changes"));
+        QCOMPARE(fx.boxes[0].text,
+                 QStringLiteral("Invalid input value.  Use escape key to abandon changes"));
         QVERIFY(st3->hasFocus());
         QCOMPARE(st3->cursorPosition(), 1);
         QCOMPARE(fx.time("AL_3")->timeText(), QStringLiteral("  :  "));  // never had the focus
@@ -631,7 +657,8 @@ private slots:
         QCOMPARE(fx.boxes.size(), 1);
         QCOMPARE(fx.boxes[0].caption, QStringLiteral("Zandrel"));
         QCOMPARE(fx.boxes[0].icon, MessageIcon::Error);
-        QVERIFY2(fx.boxes[0].text.startsWith(QStringLiteral("Unable to write to")), qPrintable(fx.boxes[0].text));
+        QVERIFY2(fx.boxes[0].text.startsWith(QStringLiteral("Unable to write to")),
+                 qPrintable(fx.boxes[0].text));
         QVERIFY(d.isVisible());
         QCOMPARE(d.result(), 0);
         d.hide();
@@ -657,8 +684,9 @@ private slots:
         fx.child<FileNameEdit>("File_limitB")->setText(QLatin1Char('"') + junk + QLatin1Char('"'));
         menu->actions()[5]->trigger();
         QCOMPARE(fx.boxes.size(), 2);
-        QCOMPARE(fx.boxes[1].text,
-                 QStringLiteral("无法播放声音文件！\n请检查您的机器的音频设备是否安装或驱动是否正常！"));
+        QCOMPARE(
+            fx.boxes[1].text,
+            QStringLiteral("无法播放声音文件！\n请检查您的机器的音频设备是否安装或驱动是否正常！"));
         QCOMPARE(fx.player.MediaFiles(), (std::vector<std::string>{junk.toStdString()}));
     }
 };

@@ -39,8 +39,10 @@ private slots:
         QCOMPARE(out.FontStyle, look.FontStyle);
         QVERIFY(out.Effect == look.Effect);
         QCOMPARE(dialog.findChild<QSpinBox*>("Alpha")->value(), 100);
-        QCOMPARE(dialog.findChild<QComboBox*>("GradualStyle")->currentText(), QStringLiteral("从中间到上下"));
-        QCOMPARE(dialog.findChild<QComboBox*>("TextureMode")->currentText(), QStringLiteral("正常"));
+        QCOMPARE(dialog.findChild<QComboBox*>("GradualStyle")->currentText(),
+                 QStringLiteral("从中间到上下"));
+        QCOMPARE(dialog.findChild<QComboBox*>("TextureMode")->currentText(),
+                 QStringLiteral("正常"));
     }
 
     void everyEffectValueHasItsRange_data() {
@@ -67,9 +69,11 @@ private slots:
         QVERIFY(box);
         QCOMPARE(box->minimum(), minimum);
         QCOMPARE(box->maximum(), maximum);
-        for (const char* flag : {"Outline", "HorzMirror", "VertMirror", "Shadow", "Gradual", "Texture"})
+        for (const char* flag :
+             {"Outline", "HorzMirror", "VertMirror", "Shadow", "Gradual", "Texture"})
             QVERIFY2(dialog.findChild<QCheckBox*>(flag), flag);
-        for (const char* color : {"FontColor", "ShadowColor", "GradualStartColor", "GradualEndColor"})
+        for (const char* color :
+             {"FontColor", "ShadowColor", "GradualStartColor", "GradualEndColor"})
             QVERIFY2(dialog.findChild<ColorEdit*>(color), color);
     }
 
@@ -125,11 +129,12 @@ private slots:
         LabelLook answer;
         answer.FontSize = 99;
         int calls = 0;
-        auto previous = SetLabelStyleRunner([&](const LabelLook& look, QWidget*) -> std::optional<LabelLook> {
-            ++calls;
-            if (look.FontSize == 1) return std::nullopt;
-            return answer;
-        });
+        auto previous =
+            SetLabelStyleRunner([&](const LabelLook& look, QWidget*) -> std::optional<LabelLook> {
+                ++calls;
+                if (look.FontSize == 1) return std::nullopt;
+                return answer;
+            });
         QCOMPARE(RunLabelStyleDialog(LabelLook{}, nullptr)->FontSize, 99);
         LabelLook cancelled;
         cancelled.FontSize = 1;
