@@ -51,4 +51,16 @@ struct LabelLook {
     std::shared_ptr<const std::vector<unsigned char>> TextureJpeg;  // null: no picture held
 
     bool HasTexture() const { return TextureJpeg && !TextureJpeg->empty(); }
+
+    // Pictures compare by content, so a look read back from its file equals the one written.
+    bool SameTexture(const LabelLook& other) const {
+        if (TextureJpeg == other.TextureJpeg) return true;
+        if (!HasTexture() || !other.HasTexture()) return HasTexture() == other.HasTexture();
+        return *TextureJpeg == *other.TextureJpeg;
+    }
+    bool operator==(const LabelLook& other) const {
+        return FontName == other.FontName && FontSize == other.FontSize &&
+               FontColor == other.FontColor && FontStyle == other.FontStyle &&
+               Effect == other.Effect && SameTexture(other);
+    }
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
@@ -27,7 +28,15 @@ public:
     int fontSize() const { return look_.FontSize; }
     void setFontSize(int points);
 
+    // Opaque, the label fills its box with its back colour (sky blue until set); transparent, which
+    // it is from the start, it shows whatever lies behind it.
+    bool isTransparent() const { return transparent_; }
+    void setTransparent(bool transparent);
+    QColor backColor() const { return backColor_; }
+    void setBackColor(const QColor& color);
+
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 signals:
     void mousePressed(AALabel* label, QMouseEvent* event);
@@ -50,4 +59,7 @@ private:
     LabelLook look_;
     QPixmap cache_;
     bool cacheValid_ = false;
+    QSize size_;
+    bool transparent_ = true;
+    QColor backColor_{166, 202, 240};
 };

@@ -1,0 +1,99 @@
+#include "AALabel.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "LabelRenderer.h"
+
+AALabel::AALabel(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAutoFillBackground(false);
+    // Moves are reported without a button held too, as the window's drag code expects.
+    setMouseTracking(true);
+    refresh();
+}
+
+void AALabel::setCaption(const QString& caption) {
+    if (caption == caption_) return;
+    caption_ = caption;
+    refresh();
+}
+
+void AALabel::setLook(const LabelLook& look) {
+    if (look == look_) return;
+    look_ = look;
+    refresh();
+}
+
+void AALabel::setFontStyle(FontStyleSet styles) {
+    if (styles == look_.FontStyle) return;
+    look_.FontStyle = styles;
+    refresh();
+}
+
+void AALabel::setFontSize(int points) {
+    if (points == look_.FontSize) return;
+    look_.FontSize = points;
+    refresh();
+}
+
+void AALabel::setTransparent(bool transparent) {
+    if (transparent == transparent_) return;
+    transparent_ = transparent;
+    update();
+}
+
+void AALabel::setBackColor(const QColor& color) {
+    if (color == backColor_) return;
+    backColor_ = color;
+    if (!transparent_) update();
+}
+
+QSize AALabel::sizeHint() const { return size_; }
+
+void AALabel::refresh() {
+    cacheValid_ = false;
+    size_ = LabelSize(caption_, look_);
+    if (size() != size_) resize(size_);
+    updateGeometry();
+    update();
+}
+
+void AALabel::paintEvent(QPaintEvent*) {
+    const qreal ratio = devicePixelRatioF();
+    if (!cacheValid_ || cache_.devicePixelRatio() != ratio) {
+        cache_ = QPixmap::fromImage(RenderLabel(caption_, look_, ratio));
+        cacheValid_ = true;
+    }
+    QPainter painter(this);
+    if (!transparent_) painter.fillRect(rect(), backColor_);
+    painter.drawPixmap(0, 0, cache_);
+}
+
+// Mouse events are taken here and not passed to the window beneath: a double click on a label
+// must not count as one on the background.
+void AALabel::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+    emit mousePressed(this, event);
+}
+
+void AALabel::mouseMoveEvent(QMouseEvent* event) {
+    event->accept();
+    emit mouseMoved(this, event);
+}
+
+void AALabel::mouseDoubleClickEvent(QMouseEvent* event) {
+    event->accept();
+    emit doubleClicked(this);
+}
+
+void AALabel::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    emit mouseLeft(this);
+}
+
+void AALabel::changeEvent(QEvent* event) {
+    // A move to a screen of another pixel ratio is caught in paintEvent; a new widget font or
+    // palette does not concern a label whose look is its own.
+    QWidget::changeEvent(event);
+}

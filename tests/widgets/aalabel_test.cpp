@@ -1,0 +1,161 @@
+// The label widget: its size follows caption and look, it shows what lies behind it, and its
+// mouse events reach the window as signals without falling through to the background.
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "AALabel.h"
+#include "DesignLooks.h"
+#include "LabelRenderer.h"
+
+namespace {
+
+// A background that records the mouse events that reach it.
+class Backdrop : public QWidget {
+public:
+    int presses = 0;
+    int doubleClicks = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+    void mouseDoubleClickEvent(QMouseEvent*) override { ++doubleClicks; }
+};
+
+LabelLook ClockLook(int points) {
+    LabelLook look;
+    look.FontName = "WenQuanYi Micro Hei";
+    look.FontSize = points;
+    look.FontColor = 0xFFFFFF;
+    return look;
+}
+
+}  // namespace
+
+class AALabelTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { qRegisterMetaType<QMouseEvent*>(); }
+    void sizeFollowsCaptionAndLook();
+    void showsWhatLiesBehindIt();
+    void opaqueLabelFillsItsBox();
+    void drawsTheRenderedLabel();
+    void mouseEventsBecomeSignals();
+};
+
+void AALabelTest::sizeFollowsCaptionAndLook() {
+    AALabel label;
+    label.setLook(ClockLook(72));
+    label.setCaption("9:59");
+    const QSize short_ = label.size();
+    QCOMPARE(short_, LabelSize("9:59", label.look()));
+    QCOMPARE(label.sizeHint(), short_);
+
+    label.setCaption("10:00");
+    QVERIFY(label.width() > short_.width());
+    QCOMPARE(label.height(), short_.height());
+
+    label.setFontSize(36);  // the tenths digit takes half the clock's size
+    QCOMPARE(label.fontSize(), 36);
+    QVERIFY(label.height() < short_.height());
+    QCOMPARE(label.size(), LabelSize("10:00", label.look()));
+
+    LabelLook turned = label.look();
+    turned.Effect.Angle = 90;
+    const QSize flat = label.size();
+    label.setLook(turned);
+    QCOMPARE(label.size(), flat.transposed());
+
+    LabelLook shadowed = ClockLook(36);
+    shadowed.Effect.Shadow = true;
+    shadowed.Effect.ShadowBlur = 0;
+    shadowed.Effect.ShadowOffsetX = 15;
+    shadowed.Effect.ShadowOffsetY = 0;
+    label.setLook(shadowed);
+    QCOMPARE(label.width(), flat.width() + 15);
+
+    label.setFontStyle(fsBold | fsUnderline);
+    QCOMPARE(label.look().FontStyle, FontStyleSet(fsBold | fsUnderline));
+    QCOMPARE(label.size(), LabelSize("10:00", label.look()));
+}
+
+void AALabelTest::showsWhatLiesBehindIt() {
+    Backdrop window;
+    window.resize(600, 300);
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor(10, 120, 30));
+    window.setPalette(palette);
+    window.setAutoFillBackground(true);
+    AALabel label(&window);
+    label.setLook(ClockLook(72));
+    label.setCaption("4:00");
+    label.move(20, 20);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    const QImage shot = window.grab().toImage();
+    // Between the glyphs the backdrop shows; on them the label's white.
+    QCOMPARE(shot.pixelColor(label.x() + 1, label.y() + 1), QColor(10, 120, 30));
+    bool white = false;
+    for (int y = label.y(); y < label.geometry().bottom() && !white; ++y)
+        for (int x = label.x(); x < label.geometry().right() && !white; ++x)
+            white = shot.pixelColor(x, y) == QColor(Qt::white);
+    QVERIFY(white);
+}
+
+void AALabelTest::opaqueLabelFillsItsBox() {
+    Backdrop window;
+    window.resize(400, 200);
+    AALabel label(&window);
+    label.setCaption("0");
+    QVERIFY(label.isTransparent());
+    label.setTransparent(false);
+    label.setBackColor(QColor(1, 2, 3));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QImage shot = window.grab().toImage();
+    QCOMPARE(shot.pixelColor(label.x(), label.y()), QColor(1, 2, 3));
+}
+
+void AALabelTest::drawsTheRenderedLabel() {
+    AALabel label;
+    label.setLook(DesignLook());
+    label.setCaption("标题");
+    const QImage drawn = label.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage rendered = RenderLabel("标题", DesignLook(), drawn.devicePixelRatio());
+    QCOMPARE(drawn.size(), rendered.size());
+    QCOMPARE(drawn, rendered);
+}
+
+void AALabelTest::mouseEventsBecomeSignals() {
+    Backdrop window;
+    window.resize(400, 200);
+    AALabel label(&window);
+    label.setCaption("正方");
+    label.move(10, 10);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QSignalSpy pressed(&label, &AALabel::mousePressed);
+    QSignalSpy moved(&label, &AALabel::mouseMoved);
+    QSignalSpy doubled(&label, &AALabel::doubleClicked);
+    QSignalSpy left(&label, &AALabel::mouseLeft);
+
+    QTest::mousePress(&label, Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(pressed.count(), 1);
+    QCOMPARE(pressed.at(0).at(0).value<AALabel*>(), &label);
+    QTest::mouseMove(&label, QPoint(8, 8));
+    QVERIFY(moved.count() >= 1);
+    QTest::mouseRelease(&label, Qt::LeftButton, {}, QPoint(8, 8));
+    QTest::mouseDClick(&label, Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(doubled.count(), 1);
+    // The background's own double click (it drives the clock) must not fire for a label's.
+    QCOMPARE(window.doubleClicks, 0);
+    QCOMPARE(window.presses, 0);
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&label, &leave);
+    QCOMPARE(left.count(), 1);
+    QCOMPARE(left.at(0).at(0).value<AALabel*>(), &label);
+}
+
+QTEST_MAIN(AALabelTest)
+#include "aalabel_test.moc"
