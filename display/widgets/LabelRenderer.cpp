@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QFontMetricsF>
 #include <QImageReader>
-#include <QLinearGradient>
 #include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
@@ -12,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -176,8 +176,10 @@ QSize DeviceSize(QSize logical, qreal ratio) {
 
 // The blur runs on every caption change of a clock with a shadow; the column sums only vectorise
 // at the higher optimisation level.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC push_options
 #pragma GCC optimize("O3")
+#endif
 
 // Box passes over an 8-bit buffer of C channels per pixel. Outside the buffer counts as
 // transparent. Sums are scaled by a 16-bit reciprocal instead of divided.
@@ -255,7 +257,9 @@ void Blur(uchar* data, int w, int h, qsizetype stride, int channels, int r) {
     }
 }
 
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC pop_options
+#endif
 
 int DevicePass(double logicalPass, qreal ratio) {
     if (logicalPass * 3 < 0.5) return 0;
