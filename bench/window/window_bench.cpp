@@ -1,0 +1,191 @@
+// Measures the main window as a whole, on the offscreen platform at 1920 x 1080:
+//   bench_window startup [programme.ini]   time from process start to the first shown frame
+//   bench_window ticks [programme.ini]     cost of one tick with the clock repainting, 600 ticks
+//   bench_window accuracy                  a 60-second stage on the real timers, paused twice
+// A programme file, when given, is copied into a temporary working directory first (use the
+// sample programme for realistic fonts). Results go to standard output.
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "AALabel.h"
+#include "DebateClock.h"
+#include "Fonts.h"
+#include "TickAdapter.h"
+#include "SettingsFile.h"
+#include "main.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+const Clock::time_point kProcessStart = Clock::now();
+
+double MsSince(Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+void UseOffscreenScreen(int width, int height) {
+    if (std::getenv("DISPLAY") && std::getenv("ZANDREL_BENCH_X11")) return;
+    const std::string file =
+        (std::filesystem::temp_directory_path() / "zandrel-bench-screen.json").string();
+    std::ofstream(file) << "{ \"screens\": [ { \"name\": \"main\", \"x\": 0, \"y\": 0, "
+                        << "\"width\": " << width << ", \"height\": " << height
+                        << ", \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1 } ] }\n";
+    setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + file).c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+}
+
+// Counts paints of one widget, so a measurement can wait until a repaint has happened.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+void ProcessUntil(const std::function<bool()>& done, int timeoutMs = 2000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < timeoutMs) QCoreApplication::processEvents();
+}
+
+int Startup() {
+    const double beforeWindow = MsSince(kProcessStart);
+    TfrmMain window;
+    const double constructed = MsSince(kProcessStart);
+    PaintCounter counter;
+    window.installEventFilter(&counter);
+    window.show();
+    ProcessUntil([&] { return counter.paints > 0; });
+    const double shown = MsSince(kProcessStart);
+    std::printf("start-up: QApplication ready %.1f ms, window created %.1f ms, "
+                "first frame painted %.1f ms after process start\n",
+                beforeWindow, constructed, shown);
+    return counter.paints > 0 ? 0 : 1;
+}
+
+int Ticks() {
+    TfrmMain window;
+    window.show();
+    ProcessUntil([] { return false; }, 300);
+    DebateClock& engine = window.Engine();
+    // Count on a stage of 1:05: 600 ticks never reach the time-out.
+    engine.cmdStartClick();
+    window.Ticks().SetEnabled(1, false);  // ticks are driven by hand below
+    PaintCounter counter;
+    window.l_ms_a->installEventFilter(&counter);
+    ProcessUntil([] { return false; }, 100);
+
+    std::vector<double> costs;
+    for (int i = 0; i < 600; ++i) {
+        const int before = counter.paints;
+        const auto t = Clock::now();
+        engine.Timer1Timer();
+        ProcessUntil([&] { return counter.paints > before; });
+        costs.push_back(MsSince(t));
+    }
+    std::sort(costs.begin(), costs.end());
+    std::printf("tick with repaint (%zu ticks, clock \"%s\" at %d pt): median %.3f ms, "
+                "p99 %.3f ms, worst %.3f ms\n",
+                costs.size(), qPrintable(window.lbl->caption()), window.lbl->fontSize(),
+                costs[costs.size() / 2], costs[costs.size() * 99 / 100], costs.back());
+    return 0;
+}
+
+int Accuracy() {
+    TfrmMain window;
+    window.show();
+    ProcessUntil([] { return false; }, 300);
+    DebateClock& engine = window.Engine();
+
+    Clock::time_point start, end, pauseAt;
+    double paused = 0;
+    bool finished = false;
+    auto pause = [&] {
+        pauseAt = Clock::now();
+        window.Action_pauseExecute();
+    };
+    auto resume = [&] {
+        window.Action_pauseExecute();
+        paused += MsSince(pauseAt);
+    };
+
+    QTimer watch;
+    watch.setTimerType(Qt::PreciseTimer);
+    watch.setInterval(1);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!finished && engine.GetRunState() == RunState::Stopped) {
+            end = Clock::now();
+            finished = true;
+            QCoreApplication::quit();
+        }
+    });
+
+    start = Clock::now();
+    window.cmdStartClick();
+    watch.start();
+    // Two pauses, each begun part-way through a tenth.
+    QTimer::singleShot(12'345, Qt::PreciseTimer, pause);
+    QTimer::singleShot(15'377, Qt::PreciseTimer, resume);
+    QTimer::singleShot(40'050, Qt::PreciseTimer, pause);
+    QTimer::singleShot(42'168, Qt::PreciseTimer, resume);
+    QTimer::singleShot(90'000, [] { QCoreApplication::quit(); });
+    QCoreApplication::exec();
+    if (!finished) {
+        std::printf("accuracy: no time-out within 90 s\n");
+        return 1;
+    }
+    const double total = std::chrono::duration<double, std::milli>(end - start).count();
+    std::printf("accuracy: time-out after %.1f ms, paused %.1f ms, counted %.1f ms: "
+                "%+.1f ms against 60000 ms\n",
+                total, paused, total - paused, total - paused - 60000.0);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode != "startup" && mode != "ticks" && mode != "accuracy") {
+        std::fprintf(stderr, "usage: %s startup|ticks|accuracy [programme.ini]\n", argv[0]);
+        return 2;
+    }
+    UseOffscreenScreen(1920, 1080);
+    QApplication app(argc, argv);
+    RegisterFontSubstitutions();
+
+    QTemporaryDir dir;
+    QDir::setCurrent(dir.path());
+    if (argc > 2) {
+        QFile::copy(QString::fromLocal8Bit(argv[2]), dir.filePath(QStringLiteral("kvora.ini")));
+    }
+    {
+        SettingsFile settings(dir.filePath(QStringLiteral("kvora.ini")).toStdString());
+        if (mode == "ticks") {
+            settings.WriteText("Group", "Time1", "01:05");
+            settings.WriteNumber("Group", "Show1", 0);
+        } else if (mode == "accuracy") {
+            settings.WriteText("Group", "Name1", "accuracy");
+            settings.WriteText("Group", "Time1", "01:00");
+            settings.WriteNumber("Group", "Show1", 0);
+            settings.WriteFlag("Group", "Limit1", false);
+        }
+    }
+    if (mode == "startup") return Startup();
+    if (mode == "ticks") return Ticks();
+    return Accuracy();
+}

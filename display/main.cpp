@@ -1,0 +1,699 @@
+#include "main.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QUrl>
+
+#include "AALabel.h"
+#include "AboutBox.h"
+#include "Background.h"
+#include "DebateClock.h"
+#include "DesignLooks.h"
+#include "FlatButton.h"
+#include "GifAnimator.h"
+#include "Layout.h"
+#include "MediaPlayer.h"
+#include "MessageBox.h"
+#include "SettingsFile.h"
+#include "StoredFont.h"
+#include "TextHelpers.h"
+#include "TickAdapter.h"
+#include "U_Config.h"
+
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// What the second title reads before anyone has set it.
+constexpr const char* kSecondTitleDefault = "辩论赛计时";
+
+constexpr const char* kWindowHint = "右键更多选项...\n双击空白处 开始/切换";
+
+QColor FromStoredColor(int32_t value) {
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
+AALabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, const QString& hint,
+                   const LabelLook& look) {
+    auto* label = new AALabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setLook(look);
+    label->setCaption(caption);
+    label->setToolTip(hint);
+    return label;
+}
+
+}  // namespace
+
+TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Zandrel"));
+
+    programDir_ = QDir::currentPath().toStdString();
+    exeDir_ = ExeDir();
+    settings_ = std::make_unique<SettingsFile>(programDir_ + "/kvora.ini");
+    OrvoPlayer = std::make_unique<MediaPlayer>();
+    engine_ = std::make_unique<DebateClock>(*settings_, *this, *OrvoPlayer, programDir_);
+    ticks_ = std::make_unique<TickAdapter>(
+        [this](int timer) { Guarded([&] { engine_->Tick(timer); }); },
+        [this](int timer) { return engine_->TimerEnabled(timer); });
+    dialogRunner_ = [](TfrmMain& window) {
+        ConfigTargets targets;
+        targets.label_title1 = window.label_title1;
+        targets.label_title2 = window.label_title2;
+        targets.lbl = window.lbl;
+        targets.lbl1 = window.lbl1;
+        targets.label_true = window.label_true;
+        targets.Label_false = window.Label_false;
+        targets.lbl_Group = window.lbl_Group;
+        targets.lbl_limitA = window.lbl_limitA;
+        targets.lbl_limitB = window.lbl_limitB;
+        targets.OrvoPlayer = window.OrvoPlayer.get();
+        auto dialog = std::make_unique<TfrmConfig>(window.Settings(), targets, window.exeDir_,
+                                                   &window);
+        dialog->exec();
+    };
+
+    BuildElements();
+    BuildActions();
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::Guarded(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        ShowMessageBox(this, QStringLiteral("Zandrel"), QString::fromUtf8(e.what()),
+                       MessageIcon::Error);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Composition
+
+void TfrmMain::BuildElements() {
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(166, 202, 240));  // sky blue
+    setPalette(pal);
+    setAutoFillBackground(true);
+    QFont font(QStringLiteral("宋体"));
+    font.setPixelSize(14);
+    setFont(font);
+    setToolTip(QString::fromUtf8(kWindowHint));
+
+    RzBK = new Background(this);
+    RzBK->setObjectName(QStringLiteral("RzBK"));
+    connect(RzBK, &Background::doubleClicked, this,
+            [this] { Guarded([&] { cmdStartClick(); }); });
+
+    const LabelLook look = DesignLook();
+    const QString dragHint = QStringLiteral("左键上下拖动");
+    label_title1 = MakeLabel(this, "label_title1", QStringLiteral("标题1\u3000"),
+                             QStringLiteral("双击居中"), DesignLookTitle1());
+    label_title2 = MakeLabel(this, "label_title2", QStringLiteral("标题2"),
+                             QStringLiteral("双击居中"), DesignLookTitle2());
+    lbl_Group = MakeLabel(this, "lbl_Group", QStringLiteral("开篇立论"), {}, look);
+    label_true = MakeLabel(this, "label_true", QStringLiteral("正方论点"), dragHint, look);
+    Label_false = MakeLabel(this, "Label_false", QStringLiteral("反方论点"), dragHint, look);
+    lbl = MakeLabel(this, "lbl", QStringLiteral("4:00"), {}, look);
+    l_ms_a = MakeLabel(this, "l_ms_a", QStringLiteral("0"), {}, look);
+    lbl1 = MakeLabel(this, "lbl1", QStringLiteral("3:00"), {}, look);
+    l_ms_b = MakeLabel(this, "l_ms_b", QStringLiteral("0"), {}, look);
+    lbl_limitA = MakeLabel(this, "lbl_limitA", QStringLiteral("10"), dragHint, look);
+    lbl_limitB = MakeLabel(this, "lbl_limitB", QStringLiteral("20"), dragHint, look);
+
+    for (AALabel* label : {label_title1, label_title2, lbl_Group, label_true, Label_false, lbl,
+                           lbl1, lbl_limitA}) {
+        connect(label, &AALabel::mousePressed, this, [this](AALabel* l, QMouseEvent* e) {
+            Guarded([&] { lblMouseDown(l, e->button(), e->globalPosition().toPoint()); });
+        });
+        connect(label, &AALabel::mouseMoved, this, [this](AALabel* l, QMouseEvent* e) {
+            Guarded([&] { lblMouseMove(l, e->buttons(), e->globalPosition().toPoint()); });
+        });
+    }
+    for (AALabel* label : {lbl, lbl1}) {
+        connect(label, &AALabel::mouseLeft, this,
+                [this](AALabel*) { Guarded([&] { lblMouseLeave(); }); });
+    }
+    connect(label_title1, &AALabel::doubleClicked, this,
+            [this](AALabel*) { Guarded([&] { label_title1DblClick(); }); });
+    connect(label_title2, &AALabel::doubleClicked, this,
+            [this](AALabel*) { Guarded([&] { label_title2DblClick(); }); });
+
+    GIFAnimator = new GifAnimator(this);
+    GIFAnimator->setObjectName(QStringLiteral("GIFAnimator"));
+    GIFAnimator->setToolTip(QStringLiteral("左键拖动"));
+    connect(GIFAnimator, &GifAnimator::mousePressed, this, [this](GifAnimator* g, QMouseEvent* e) {
+        Guarded([&] { lblMouseDown(g, e->button(), e->globalPosition().toPoint()); });
+    });
+    connect(GIFAnimator, &GifAnimator::mouseMoved, this, [this](GifAnimator* g, QMouseEvent* e) {
+        Guarded([&] { lblMouseMove(g, e->buttons(), e->globalPosition().toPoint()); });
+    });
+
+    struct ButtonSpec {
+        FlatButton** member;
+        const char* name;
+        const char* caption;
+    };
+    const ButtonSpec specs[] = {
+        {&cmdStart, "cmdStart", "开始"},       {&cmdstop, "cmdstop", "停止"},
+        {&cmdPause, "cmdPause", "暂停"},       {&cmdNextTime, "cmdNextTime", "下一阶段"},
+        {&cmdPriTime, "cmdPriTime", "上一阶段"}, {&cmdSet, "cmdSet", "设置"},
+        {&cmdQuit, "cmdQuit", "退出"},
+    };
+    for (const ButtonSpec& spec : specs) {
+        auto* button = new FlatButton(QString::fromUtf8(spec.caption), this);
+        button->setObjectName(QString::fromLatin1(spec.name));
+        button->resize(FlatButton::kWidth, FlatButton::kHeight);
+        *spec.member = button;
+    }
+    cmdstop->setFocusedColor(FlatButton::kGradientActiveCaption);
+    connect(cmdStart, &FlatButton::clicked, this, [this] { Guarded([&] { cmdStartClick(); }); });
+    connect(cmdstop, &FlatButton::clicked, this,
+            [this] { Guarded([&] { Action_stopExecute(); }); });
+    connect(cmdPause, &FlatButton::clicked, this,
+            [this] { Guarded([&] { Action_pauseExecute(); }); });
+    connect(cmdNextTime, &FlatButton::clicked, this,
+            [this] { Guarded([&] { Action_NextTimeExecute(); }); });
+    connect(cmdPriTime, &FlatButton::clicked, this,
+            [this] { Guarded([&] { Action_PriTimeExecute(); }); });
+    connect(cmdSet, &FlatButton::clicked, this,
+            [this] { Guarded([&] { Action_setExecute(); }); });
+    connect(cmdQuit, &FlatButton::clicked, this,
+            [this] { Guarded([&] { Action_QUitExecute(); }); });
+}
+
+void TfrmMain::BuildActions() {
+    auto makeAction = [this](const char* name, const char* caption, QKeySequence key,
+                             std::function<void()> run) {
+        auto* action = new QAction(QString::fromUtf8(caption), this);
+        action->setObjectName(QString::fromLatin1(name));
+        if (!key.isEmpty()) {
+            action->setShortcut(key);
+            // The keys must work with the button row hidden and whatever child has focus.
+            action->setShortcutContext(Qt::WindowShortcut);
+            addAction(action);
+        }
+        connect(action, &QAction::triggered, this, [this, run] { Guarded(run); });
+        return action;
+    };
+    Action_start = makeAction("Action_start", "开始/切换", Qt::Key_F5, [this] { cmdStartClick(); });
+    Action_pause =
+        makeAction("Action_pause", "暂停", Qt::Key_F6, [this] { Action_pauseExecute(); });
+    Action_stop = makeAction("Action_stop", "停止", Qt::Key_F7, [this] { Action_stopExecute(); });
+    Action_PriTime = makeAction("Action_PriTime", "上一阶段", Qt::Key_F9,
+                                [this] { Action_PriTimeExecute(); });
+    Action_NextTime = makeAction("Action_NextTime", "下一阶段", Qt::Key_F12,
+                                 [this] { Action_NextTimeExecute(); });
+    Action_set = makeAction("Action_set", "设置", {}, [this] { Action_setExecute(); });
+    Action_about = makeAction("Action_about", "关于", {}, [this] { Action_aboutExecute(); });
+    Action_help = makeAction("Action_help", "帮助", {}, [this] { Action_helpExecute(); });
+    Action_QUit = makeAction("Action_QUit", "退出", {}, [this] { Action_QUitExecute(); });
+
+    PopupMenu = new QMenu(this);
+    PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
+    PopupMenu->addAction(Action_start);
+    PopupMenu->addAction(Action_stop);
+    PopupMenu->addAction(Action_pause);
+    PopupMenu->addSeparator();
+    PopupMenu->addAction(Action_PriTime);
+    PopupMenu->addAction(Action_NextTime);
+    N_ChooseGroup = PopupMenu->addMenu(QStringLiteral("选择阶段"));
+    N_ChooseGroup->setObjectName(QStringLiteral("N_ChooseGroup"));
+    for (int k = 1; k <= 15; ++k) {
+        auto* item = N_ChooseGroup->addAction(QString::number(k));
+        item->setObjectName(QStringLiteral("N") + QString::number(k) + QStringLiteral("1"));
+        item->setData(k);  // the stage number, as the item's Tag
+        connect(item, &QAction::triggered, this,
+                [this, item] { Guarded([&] { N11Click(item->data().toInt()); }); });
+        StageItems[k - 1] = item;
+    }
+    PopupMenu->addSeparator();
+    PopupMenu->addAction(Action_set);
+    PopupMenu->addSeparator();
+    N_Button = PopupMenu->addAction(QStringLiteral("按钮显示"));
+    N_Button->setObjectName(QStringLiteral("N_Button"));
+    N_Button->setCheckable(true);
+    N_Button->setChecked(true);
+    // The menu has already inverted the tick when this runs.
+    connect(N_Button, &QAction::triggered, this,
+            [this] { Guarded([&] { ApplyButtonVisibility(); }); });
+    N10 = PopupMenu->addAction(QStringLiteral("最小化"));
+    N10->setObjectName(QStringLiteral("N10"));
+    connect(N10, &QAction::triggered, this, [this] { Guarded([&] { N10Click(); }); });
+    PopupMenu->addSeparator();
+    PopupMenu->addAction(Action_about);
+    PopupMenu->addAction(Action_help);
+    PopupMenu->addAction(Action_QUit);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up
+
+void TfrmMain::FormCreate() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect geometry = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+    screen_ = geometry.size();
+
+    if (ScreenWidth() < 1024 && ScreenHeight() < 768) {
+        ShowMessageBox(this, QStringLiteral("提示"),
+                       QStringLiteral("为了保证效果，本软件至少要在1024*768分辨率下运行!"
+                                      "请手工调整后重新运行。"),
+                       MessageIcon::Information);
+        startupRefused_ = true;
+    }
+
+    setGeometry(geometry);
+    RzBK->setGeometry(0, 0, ScreenWidth(), ScreenHeight());
+    RzBK->lower();
+
+    LoadAppearance();
+    engine_->PreloadSounds();
+    LayoutButtons();
+    N_Button->setChecked(!settings_->ReadFlag("SYSTEM", "ShowButtons", true));
+    N_ButtonClick();
+    RestorePositions();
+    engine_->SelectFirstStage();
+}
+
+void TfrmMain::ReadLook(AALabel* label, const char* section) {
+    LabelLook look = label->look();
+    ReadStoredFont(*settings_, look, section, exeDir_);
+    label->setLook(look);
+}
+
+void TfrmMain::LoadAppearance() {
+    SettingsFile& s = *settings_;
+    label_title1->setCaption(Q(s.ReadText("SYSTEM", "toptitle", "Brenwick")));
+    label_title2->setCaption(Q(s.ReadText("SYSTEM", "toptitle1", kSecondTitleDefault)));
+    ReadLook(label_title1, "Title1");
+    ReadLook(label_title2, "Title2");
+
+    OrvoPlayer->MediaFilesClear();
+    engine_->ResetSoundFailure();
+
+    ClockState& state = engine_->State();
+    auto sound = [&](const char* key) {
+        return ResolveFileName(s.ReadText("SOUND", key, ""), programDir_);
+    };
+    state.SoundStart = sound("Sound_Start");
+    state.SoundAlarm = sound("Sound_Alarm");
+    state.SoundOver = sound("Sound_Over");
+    state.SoundCountdown = sound("Sound_DJS");
+
+    ReadLook(lbl, "TimeLabel");
+    ReadLook(lbl1, "TimeLabel");
+    // The tenths wear their clock's look from the start, not the design-time one: the first
+    // stage load dresses only one side, and a dark red digit beside a white clock is unreadable.
+    ReadLook(l_ms_a, "TimeLabel");
+    ReadLook(l_ms_b, "TimeLabel");
+    ReadLook(label_true, "Label_True_False");
+    ReadLook(Label_false, "Label_True_False");
+    state.AddZero = s.ReadFlag("TIMELABEL", "AddZero", true);
+    label_true->setCaption(Q(s.ReadText("SYSTEM", "Name_True", "正方")));
+    Label_false->setCaption(Q(s.ReadText("SYSTEM", "Name_false", "反方")));
+    ReadLook(lbl_Group, "Group");
+
+    // The counters keep their design-time look until the dialog has stored one for them.
+    if (!s.ReadText("Limit", "FontName", "").empty() ||
+        s.ReadNumber("Limit", "FontSize", -1) != -1) {
+        ReadLook(lbl_limitA, "Limit");
+        ReadLook(lbl_limitB, "Limit");
+    }
+    lbl_Group->setVisible(s.ReadFlag("SYSTEM", "ShowGroupName", true));
+
+    LoadBackground();
+    LoadGif();
+
+    update();
+    for (FlatButton* button : Buttons()) button->update();
+}
+
+void TfrmMain::LoadBackground() {
+    SettingsFile& s = *settings_;
+    const std::string name = ResolveFileName(s.ReadText("SYSTEM", "BKfile", ""), programDir_);
+    const QString file = Q(name);
+    if (!name.empty() && QFileInfo(file).isFile()) {
+        const int style = s.ReadNumber("SYSTEM", "BKStyle", 3);
+        RzBK->setPictureStyle(style);  // a value outside 0..4 keeps the style in force
+        RzBK->setPictureVisible(true);
+        // A file that is no readable picture leaves the flat colour showing.
+        if (RzBK->loadPicture(file)) return;
+    }
+    RzBK->setPictureVisible(false);
+    const QColor color = FromStoredColor(s.ReadNumber("SYSTEM", "BKColor", 16762052));
+    RzBK->setFlatColor(color);
+}
+
+void TfrmMain::LoadGif() {
+    // An empty, missing or unplayable file shows the built-in animation.
+    const std::string name = settings_->ReadText("SYSTEM", "GIFFile", "");
+    GIFAnimator->setFileName(name.empty() ? QString() : Q(ResolveFileName(name, programDir_)));
+    GIFAnimator->resize(GIFAnimator->sizeHint());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+void TfrmMain::cmdStartClick() { engine_->cmdStartClick(); }
+void TfrmMain::Action_stopExecute() { engine_->Action_stopExecute(); }
+void TfrmMain::Action_pauseExecute() { engine_->Action_pauseExecute(); }
+void TfrmMain::Action_NextTimeExecute() { engine_->Action_NextTimeExecute(); }
+void TfrmMain::Action_PriTimeExecute() { engine_->Action_PriTimeExecute(); }
+void TfrmMain::N11Click(int tag) { engine_->N11Click(tag); }
+
+void TfrmMain::Action_setExecute() {
+    if (!engine_->SettingsAllowed()) return;
+    // The reload runs whatever the dialog did, also when it failed.
+    try {
+        if (dialogRunner_) dialogRunner_(*this);
+    } catch (...) {
+        LoadAppearance();
+        RestorePositions();
+        engine_->SelectFirstStage();
+        throw;
+    }
+    LoadAppearance();
+    RestorePositions();
+    engine_->SelectFirstStage();
+}
+
+void TfrmMain::Action_helpExecute() {
+    const QFileInfo help(QDir::current(), QStringLiteral("帮助.chm"));
+    if (help.exists()) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(help.absoluteFilePath()));
+    } else {
+        ShowMessageBox(this, QStringLiteral("提示"), QStringLiteral("帮助文件不存在，请重新安装！"),
+                       MessageIcon::Warning);
+    }
+}
+
+void TfrmMain::Action_aboutExecute() {
+    AboutBox box(this);
+    box.exec();
+}
+
+void TfrmMain::Action_QUitExecute() { close(); }
+
+void TfrmMain::N10Click() { showMinimized(); }
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    if (closed_) {
+        event->accept();
+        return;
+    }
+    if (!engine_->FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    closed_ = true;
+    ticks_->SetEnabled(1, false);
+    ticks_->SetEnabled(2, false);
+    if (!startupRefused_) {
+        // A failed write must not keep the window open: the user asked to quit.
+        Guarded([&] {
+            SavePositions();
+            settings_->WriteFlag("SYSTEM", "ShowButtons", N_Button->isChecked());
+        });
+    }
+    OrvoPlayer->Shutdown();
+    event->accept();
+}
+
+void TfrmMain::contextMenuEvent(QContextMenuEvent* event) {
+    PopupMenu->popup(event->globalPos());
+    event->accept();
+}
+
+void TfrmMain::mouseDoubleClickEvent(QMouseEvent* event) {
+    // Double clicks that children pass on (the background signals its own) must not count twice.
+    event->accept();
+    if (event->button() == Qt::LeftButton && !childAt(event->position().toPoint()))
+        Guarded([&] { cmdStartClick(); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Clock presentation
+
+void TfrmMain::ApplyClockFont(int state) {
+    const ClockState& cs = engine_->State();
+    static const char* const kSections[] = {nullptr, "TimeLabel", "ALARM", "Over"};
+    const char* section = (state >= 1 && state <= 3) ? kSections[state] : nullptr;
+    const bool sideA = cs.ActiveIsA || (cs.CrossExam && cs.SharedTime);
+    if (sideA) {
+        if (section) {
+            ReadLook(lbl, section);
+            ReadLook(l_ms_a, section);
+            if (state == 1 && !lbl1->isHidden()) {
+                ReadLook(lbl1, section);
+                ReadLook(l_ms_b, section);
+                PlaceTenthsB();
+            }
+        }
+        PlaceTenthsA();
+    } else {
+        if (section) {
+            ReadLook(lbl1, section);
+            ReadLook(l_ms_b, section);
+        }
+        PlaceTenthsB();
+    }
+    if (!cs.SingleClock) EmphasizeActiveSide();
+}
+
+void TfrmMain::EmphasizeActiveSide() {
+    if (lbl1->isHidden() || !(engine_->Timer1Enabled() || engine_->Timer2Enabled())) return;
+    const ClockState& cs = engine_->State();
+    const bool bold = settings_->ReadFlag("TIMELABEL", "Bold", false);
+    const bool underline = settings_->ReadFlag("TIMELABEL", "UnderLine", false);
+    AALabel* active = cs.ActiveIsA ? lbl : lbl1;
+    AALabel* other = cs.ActiveIsA ? lbl1 : lbl;
+    other->setFontStyle(cs.ActiveIsA ? cs.SavedStyleB : cs.SavedStyleA);
+    FontStyleSet styles = active->fontStyle();
+    if (bold) styles |= fsBold;
+    if (underline) styles |= fsUnderline;
+    active->setFontStyle(styles);
+}
+
+void TfrmMain::ArrangeStageLabels() {
+    const ClockState& cs = engine_->State();
+    const int show = settings_->ReadNumber(
+        "Group", "Show" + std::to_string(cs.CurrentStage), 0);
+    const StageLabelPlaces places = ArrangeStageLabelPlaces(
+        width(), show, cs.SingleClock,
+        {label_true->width(), Label_false->width(), lbl->width(), lbl1->width()});
+    label_true->move(places.labelTrueLeft, label_true->y());
+    Label_false->move(places.labelFalseLeft, Label_false->y());
+    label_true->setVisible(places.labelTrueVisible);
+    Label_false->setVisible(places.labelFalseVisible);
+    lbl1->setVisible(places.lbl1Visible);
+    lbl->move(places.lblLeft, lbl->y());
+    if (places.lbl1Visible) lbl1->move(places.lbl1Left, lbl1->y());
+    PlaceTenthsA();
+    PlaceTenthsB();
+    l_ms_b->setVisible(!lbl1->isHidden());
+}
+
+namespace {
+
+void PlaceTenthsBeside(AALabel* clock, AALabel* tenths) {
+    tenths->setFontSize(TenthsFontSize(clock->fontSize()));
+    tenths->resize(tenths->sizeHint());
+    const LabelPos pos =
+        PlaceTenths(clock->x(), clock->y(), clock->width(), clock->height(), tenths->height());
+    tenths->move(pos.left, pos.top);
+}
+
+}  // namespace
+
+void TfrmMain::PlaceTenthsA() { PlaceTenthsBeside(lbl, l_ms_a); }
+void TfrmMain::PlaceTenthsB() { PlaceTenthsBeside(lbl1, l_ms_b); }
+
+void TfrmMain::lblMouseLeave() {
+    PlaceTenthsA();
+    PlaceTenthsB();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout and positions
+
+void TfrmMain::LayoutButtons() {
+    const ButtonLayout layout = ::LayoutButtons(ScreenWidth(), ScreenHeight(), cmdStart->width());
+    const auto buttons = Buttons();
+    for (int i = 0; i < kButtonCount; ++i) buttons[i]->move(layout.lefts[i], layout.top);
+}
+
+void TfrmMain::N_ButtonClick() {
+    N_Button->setChecked(!N_Button->isChecked());
+    ApplyButtonVisibility();
+}
+
+void TfrmMain::ApplyButtonVisibility() {
+    for (FlatButton* button : Buttons()) button->setVisible(N_Button->isChecked());
+}
+
+void TfrmMain::RestorePositions() {
+    SettingsFile& s = *settings_;
+    const int W = width();
+    const int H = height();
+
+    lbl->move(lbl->x(), s.ReadNumber("TIMELABEL", "Top", ScreenHeight() / 2));
+    lbl1->move(lbl1->x(), lbl->y());
+
+    auto restoreTitle = [&](AALabel* label, const char* topKey, int topDefault,
+                            const char* leftKey, int leftDefault) {
+        label->move(label->x(), s.ReadNumber("SYSTEM", topKey, topDefault));
+        label->move(s.ReadNumber("SYSTEM", leftKey, leftDefault), label->y());
+        label->move(NotBelowZero(label->x()), NotBelowZero(label->y()));
+    };
+    restoreTitle(label_title1, "TOP1", 50, "Left1", CentreLeft(W, label_title1->width()));
+    restoreTitle(label_title2, "TOP2", label_title1->y() + label_title1->height() + 50, "Left2",
+                 CentreLeft(W, label_title2->width()));
+    restoreTitle(lbl_Group, "TOP3", label_title2->y() + label_title2->height() + 50, "Left3", 10);
+
+    int lableTop = s.ReadNumber("SYSTEM", "LableTop", lbl->y() + 2 * lbl->height());
+    lableTop = CorrectLableTop(lableTop, H, label_true->height(), cmdStart->y());
+    label_true->move(label_true->x(), lableTop);
+    Label_false->move(Label_false->x(), label_true->y());
+
+    lbl_limitA->move(s.ReadNumber("SYSTEM", "LimitLeft", 0), s.ReadNumber("SYSTEM", "LimitTop", 0));
+    lbl_limitB->move(MirrorLeft(ScreenWidth(), lbl_limitA->x(), lbl_limitA->width()),
+                     lbl_limitA->y());
+
+    const int gifTop = CorrectGifCoord(s.ReadNumber("SYSTEM", "GifTop", 0), H);
+    const int gifLeft = CorrectGifCoord(s.ReadNumber("SYSTEM", "GifLeft", 0), W);
+    GIFAnimator->move(gifLeft, gifTop);
+}
+
+void TfrmMain::SavePositions() {
+    SettingsFile& s = *settings_;
+    s.WriteNumber("TIMELABEL", "Top", lbl->y());
+    s.WriteNumber("SYSTEM", "LableTop", label_true->y());
+    s.WriteNumber("SYSTEM", "TOP1", label_title1->y());
+    s.WriteNumber("SYSTEM", "TOP2", label_title2->y());
+    s.WriteNumber("SYSTEM", "TOP3", lbl_Group->y());
+    s.WriteNumber("SYSTEM", "Left1", label_title1->x());
+    s.WriteNumber("SYSTEM", "Left2", label_title2->x());
+    s.WriteNumber("SYSTEM", "Left3", lbl_Group->x());
+    s.WriteNumber("SYSTEM", "LimitTop", lbl_limitA->y());
+    s.WriteNumber("SYSTEM", "LimitLeft", lbl_limitA->x());
+    s.WriteNumber("SYSTEM", "GifTop", GIFAnimator->y());
+    s.WriteNumber("SYSTEM", "GifLeft", GIFAnimator->x());
+}
+
+void TfrmMain::lblMouseDown(QWidget* element, Qt::MouseButton button, QPoint globalPos) {
+    if (button != Qt::LeftButton) return;
+    dragStart_ = {globalPos, element->x(), element->y()};
+}
+
+void TfrmMain::lblMouseMove(QWidget* element, Qt::MouseButtons buttons, QPoint globalPos) {
+    if (!(buttons & Qt::LeftButton)) return;
+    const int top = dragStart_.top + globalPos.y() - dragStart_.cursor.y();
+    const int left = dragStart_.left + globalPos.x() - dragStart_.cursor.x();
+    element->move(element->x(), top);
+    element->move(left, element->y());
+
+    const QString name = element->objectName().toLower();
+    if (name == QLatin1String("lbl")) {
+        lbl1->move(lbl1->x(), lbl->y());
+        lbl->setToolTip({});
+        lbl1->setToolTip({});
+    } else if (name == QLatin1String("lbl1")) {
+        lbl->move(lbl->x(), lbl1->y());
+        lbl->setToolTip({});
+        lbl1->setToolTip({});
+        PlaceTenthsB();
+    } else if (name == QLatin1String("label_true")) {
+        Label_false->move(Label_false->x(), label_true->y());
+        label_true->setToolTip({});
+        Label_false->setToolTip({});
+        label_true->move(dragStart_.left, label_true->y());
+    } else if (name == QLatin1String("label_false")) {
+        label_true->move(label_true->x(), Label_false->y());
+        label_true->setToolTip({});
+        Label_false->setToolTip({});
+        Label_false->move(dragStart_.left, Label_false->y());
+    } else if (name == QLatin1String("lbl_limita")) {
+        lbl_limitB->move(MirrorLeft(ScreenWidth(), lbl_limitA->x(), lbl_limitA->width()),
+                         lbl_limitA->y());
+        lbl_limitA->setToolTip({});
+        lbl_limitB->setToolTip({});
+    }
+    SavePositions();
+}
+
+void TfrmMain::label_title1DblClick() {
+    label_title1->move(CentreLeft(ScreenWidth(), label_title1->width()), label_title1->y());
+}
+
+void TfrmMain::label_title2DblClick() {
+    label_title2->move(CentreLeft(ScreenWidth(), label_title2->width()), label_title2->y());
+}
+
+// ---------------------------------------------------------------------------------------------
+// DisplayPort
+
+AALabel* TfrmMain::Label(ClockLabel label) const {
+    switch (label) {
+    case ClockLabel::lbl: return lbl;
+    case ClockLabel::lbl1: return lbl1;
+    case ClockLabel::l_ms_a: return l_ms_a;
+    case ClockLabel::l_ms_b: return l_ms_b;
+    case ClockLabel::lbl_Group: return lbl_Group;
+    case ClockLabel::lbl_limitA: return lbl_limitA;
+    case ClockLabel::lbl_limitB: return lbl_limitB;
+    }
+    return lbl;
+}
+
+void TfrmMain::SetLabelText(ClockLabel label, const std::string& text) {
+    Label(label)->setCaption(Q(text));
+}
+
+void TfrmMain::SetLabelVisible(ClockLabel label, bool visible) {
+    Label(label)->setVisible(visible);
+}
+
+bool TfrmMain::LabelVisible(ClockLabel label) const { return !Label(label)->isHidden(); }
+
+void TfrmMain::SetStartButton(const std::string& caption, bool enabled) {
+    cmdStart->setText(Q(caption));
+    cmdStart->setEnabled(enabled);
+    // Every new run and every stage load passes through Ready.
+    if (caption == "开始") ticks_->ClearCarry();
+}
+
+void TfrmMain::SetPauseCaption(const std::string& caption) { cmdPause->setText(Q(caption)); }
+
+FontStyleSet TfrmMain::ClockFontStyle(ClockLabel label) const {
+    return Label(label)->fontStyle();
+}
+
+void TfrmMain::SetClockFontStyle(ClockLabel label, FontStyleSet styles) {
+    Label(label)->setFontStyle(styles);
+}
+
+void TfrmMain::SetStageMenuItem(int k, const std::string& caption, bool visible) {
+    if (k < 1 || k > 15) return;
+    StageItems[k - 1]->setText(Q(caption));
+    StageItems[k - 1]->setVisible(visible);
+}
+
+void TfrmMain::TimerEnabledChanged(int timer, bool enabled) { ticks_->SetEnabled(timer, enabled); }
+
+void TfrmMain::ShowMessage(const std::string& caption, const std::string& text,
+                           MessageIcon icon) {
+    ShowMessageBox(this, Q(caption), Q(text), icon);
+}

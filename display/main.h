@@ -1,0 +1,167 @@
+#pragma once
+
+#include <QPoint>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "DisplayPort.h"
+
+class AALabel;
+class Background;
+class DebateClock;
+class FlatButton;
+class GifAnimator;
+class MediaPlayer;
+class QAction;
+class QMenu;
+class SettingsFile;
+class TickAdapter;
+
+// The main window: every display element, the menus and keys, the clock engine and its timers,
+// the media player and the open settings file, for the window's whole life. The engine owns the
+// run state; the window shows it through the DisplayPort.
+class TfrmMain : public QWidget, public DisplayPort {
+    Q_OBJECT
+public:
+    // Runs the start-up sequence (FormCreate). Check StartupRefused() before showing.
+    explicit TfrmMain(QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // The screen was below 1024 x 768 in both dimensions: the program must end unshown.
+    bool StartupRefused() const { return startupRefused_; }
+
+    const std::string& ProgramDir() const { return programDir_; }
+    SettingsFile& Settings() { return *settings_; }
+    DebateClock& Engine() { return *engine_; }
+    TickAdapter& Ticks() { return *ticks_; }
+
+    // Runs the settings dialog modally; replaceable so tests never block on it.
+    using DialogRunner = std::function<void(TfrmMain&)>;
+    void SetSettingsDialogRunner(DialogRunner runner) { dialogRunner_ = std::move(runner); }
+
+    // Start-up and reload steps.
+    void FormCreate();
+    void LoadAppearance();
+    void LoadGif();
+    void LayoutButtons();
+    void RestorePositions();
+    void SavePositions();
+    void N_ButtonClick();
+
+    // Commands.
+    void cmdStartClick();
+    void Action_stopExecute();
+    void Action_pauseExecute();
+    void Action_NextTimeExecute();
+    void Action_PriTimeExecute();
+    void N11Click(int tag);
+    void Action_setExecute();
+    void Action_helpExecute();
+    void Action_aboutExecute();
+    void Action_QUitExecute();
+    void N10Click();
+
+    // Clock presentation.
+    void PlaceTenthsA();
+    void PlaceTenthsB();
+    void lblMouseLeave();
+
+    // Dragging; positions are global (screen) coordinates.
+    void lblMouseDown(QWidget* element, Qt::MouseButton button, QPoint globalPos);
+    void lblMouseMove(QWidget* element, Qt::MouseButtons buttons, QPoint globalPos);
+    void label_title1DblClick();
+    void label_title2DblClick();
+
+    // DisplayPort.
+    void SetLabelText(ClockLabel label, const std::string& text) override;
+    void SetLabelVisible(ClockLabel label, bool visible) override;
+    bool LabelVisible(ClockLabel label) const override;
+    void SetStartButton(const std::string& caption, bool enabled) override;
+    void SetPauseCaption(const std::string& caption) override;
+    FontStyleSet ClockFontStyle(ClockLabel label) const override;
+    void SetClockFontStyle(ClockLabel label, FontStyleSet styles) override;
+    void ApplyClockFont(int state) override;
+    void EmphasizeActiveSide() override;
+    void ArrangeStageLabels() override;
+    void SetStageMenuItem(int k, const std::string& caption, bool visible) override;
+    void TimerEnabledChanged(int timer, bool enabled) override;
+    void ShowMessage(const std::string& caption, const std::string& text,
+                     MessageIcon icon) override;
+
+    // Elements, by their component names.
+    Background* RzBK = nullptr;
+    AALabel* label_title1 = nullptr;
+    AALabel* label_title2 = nullptr;
+    AALabel* lbl_Group = nullptr;
+    AALabel* label_true = nullptr;
+    AALabel* Label_false = nullptr;
+    AALabel* lbl = nullptr;
+    AALabel* l_ms_a = nullptr;
+    AALabel* lbl1 = nullptr;
+    AALabel* l_ms_b = nullptr;
+    AALabel* lbl_limitA = nullptr;
+    AALabel* lbl_limitB = nullptr;
+    GifAnimator* GIFAnimator = nullptr;
+    FlatButton* cmdStart = nullptr;
+    FlatButton* cmdstop = nullptr;
+    FlatButton* cmdPause = nullptr;
+    FlatButton* cmdNextTime = nullptr;
+    FlatButton* cmdPriTime = nullptr;
+    FlatButton* cmdSet = nullptr;
+    FlatButton* cmdQuit = nullptr;
+    std::array<FlatButton*, 7> Buttons() const {
+        return {cmdStart, cmdstop, cmdPause, cmdNextTime, cmdPriTime, cmdSet, cmdQuit};
+    }
+    std::unique_ptr<MediaPlayer> OrvoPlayer;
+
+    QMenu* PopupMenu = nullptr;
+    QMenu* N_ChooseGroup = nullptr;
+    std::array<QAction*, 15> StageItems{};  // N11, N21 ... N151
+    QAction* N_Button = nullptr;
+    QAction* N10 = nullptr;
+    QAction* Action_start = nullptr;
+    QAction* Action_pause = nullptr;
+    QAction* Action_stop = nullptr;
+    QAction* Action_PriTime = nullptr;
+    QAction* Action_NextTime = nullptr;
+    QAction* Action_set = nullptr;
+    QAction* Action_about = nullptr;
+    QAction* Action_help = nullptr;
+    QAction* Action_QUit = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void BuildElements();
+    void BuildActions();
+    void LoadBackground();
+    void ApplyButtonVisibility();
+    void ReadLook(AALabel* label, const char* section);
+    AALabel* Label(ClockLabel label) const;
+    int ScreenWidth() const { return screen_.width(); }
+    int ScreenHeight() const { return screen_.height(); }
+    // Runs an event handler; any exception it raises is shown in a box and the loop goes on.
+    void Guarded(const std::function<void()>& handler);
+
+    QSize screen_;
+    std::string programDir_;
+    std::string exeDir_;
+    std::unique_ptr<SettingsFile> settings_;
+    std::unique_ptr<DebateClock> engine_;
+    std::unique_ptr<TickAdapter> ticks_;
+    DialogRunner dialogRunner_;
+    bool startupRefused_ = false;
+    bool closed_ = false;
+
+    struct DragRecord {
+        QPoint cursor;
+        int left = 0;
+        int top = 0;
+    } dragStart_;
+};

@@ -1,0 +1,467 @@
+#include <QAction>
+#include <QMenu>
+#include <QTest>
+
+#include "AALabel.h"
+#include "Background.h"
+#include "DebateClock.h"
+#include "FlatButton.h"
+#include "GifAnimator.h"
+#include "TickAdapter.h"
+#include "window_fixture.h"
+
+namespace {
+
+constexpr int kW = 1920;
+constexpr int kH = 1080;
+
+// A programme with one stage of each arrangement.
+void FiveStages(SettingsFile& s) {
+    s.WriteText("Group", "Name1", "side A alone");
+    s.WriteText("Group", "Time1", "04:00");
+    s.WriteNumber("Group", "Show1", 0);
+    s.WriteText("Group", "Name2", "side B alone");
+    s.WriteText("Group", "Time2", "03:00");
+    s.WriteNumber("Group", "Show2", 1);
+    s.WriteText("Group", "Name3", "both sides");
+    s.WriteText("Group", "Time3", "02:00");
+    s.WriteNumber("Group", "Show3", 2);
+    s.WriteText("Group", "Name4", "odd show value");
+    s.WriteText("Group", "Time4", "02:00");
+    s.WriteNumber("Group", "Show4", 5);
+    s.WriteText("Group", "Name5", "shared cross-examination");
+    s.WriteText("Group", "Time5", "01:30");
+    s.WriteNumber("Group", "Show5", 2);
+    s.WriteFlag("Group", "Limit5", true);
+    s.WriteFlag("Group", "Share5", true);
+}
+
+QStringList AllPositionKeys() {
+    return {"Top", "LableTop", "TOP1", "TOP2", "TOP3", "Left1",
+            "Left2", "Left3", "LimitTop", "LimitLeft", "GifTop", "GifLeft"};
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void startsWithDefaultsWithoutSettingsFile() {
+        WindowUnderTest w;
+        TfrmMain& m = *w.window;
+        QVERIFY(!m.StartupRefused());
+        QVERIFY(w.boxes.empty());
+        QCOMPARE(m.geometry(), QRect(0, 0, kW, kH));
+        QCOMPARE(m.label_title1->caption(), QStringLiteral("Brenwick"));
+        QCOMPARE(m.label_true->caption(), QStringLiteral("正方"));
+        QCOMPARE(m.Label_false->caption(), QStringLiteral("反方"));
+        QCOMPARE(m.lbl_Group->caption(), QStringLiteral("第1阶段"));
+        QCOMPARE(m.Engine().State().CurrentStage, 1);
+        QCOMPARE(m.cmdStart->text(), QStringLiteral("开始"));
+        QVERIFY(m.N_Button->isChecked());
+        for (FlatButton* b : m.Buttons()) QVERIFY2(!b->isHidden(), qPrintable(b->objectName()));
+
+        // The flat colour shows wherever nothing else is drawn.
+        const QImage bk = m.RzBK->grab().toImage();
+        QCOMPARE(bk.pixelColor(kW - 3, kH / 3), QColor(196, 196, 255));
+
+        // Elements by their component names, the stage items with their numbers.
+        for (const char* name : {"label_title1", "label_title2", "lbl_Group", "label_true",
+                                 "Label_false", "lbl", "l_ms_a", "lbl1", "l_ms_b", "lbl_limitA",
+                                 "lbl_limitB", "RzBK", "GIFAnimator", "cmdStart", "cmdstop",
+                                 "cmdPause", "cmdNextTime", "cmdPriTime", "cmdSet", "cmdQuit"})
+            QVERIFY2(m.findChild<QWidget*>(QString::fromLatin1(name)), name);
+        QCOMPARE(m.StageItems[14]->objectName(), QStringLiteral("N151"));
+        QCOMPARE(m.StageItems[14]->data().toInt(), 15);
+        QVERIFY(m.StageItems[0]->isVisible());
+        QVERIFY(!m.StageItems[1]->isVisible());
+
+        // Starting reads and writes nothing.
+        QVERIFY(!w.IniExists());
+    }
+
+    void popupMenuInOrder() {
+        WindowUnderTest w;
+        QStringList texts;
+        for (QAction* a : w.window->PopupMenu->actions())
+            texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        QCOMPARE(texts, (QStringList{"开始/切换", "停止", "暂停", "-", "上一阶段", "下一阶段",
+                                     "选择阶段", "-", "设置", "-", "按钮显示", "最小化", "-",
+                                     "关于", "帮助", "退出"}));
+        QCOMPARE(w.window->Action_start->shortcut(), QKeySequence(Qt::Key_F5));
+        QCOMPARE(w.window->Action_NextTime->shortcut(), QKeySequence(Qt::Key_F12));
+    }
+
+    void buttonRowOnTheRealWindow() {
+        WindowUnderTest w;
+        const int lefts[] = {274, 488, 702, 916, 1130, 1344, 1558};
+        int i = 0;
+        for (FlatButton* b : w.window->Buttons()) {
+            QCOMPARE(b->geometry(), QRect(lefts[i++], 972, 85, 26));
+        }
+    }
+
+    void arrangeStageLabels_data() {
+        QTest::addColumn<int>("stage");
+        QTest::addColumn<bool>("trueVisible");
+        QTest::addColumn<bool>("falseVisible");
+        QTest::addColumn<bool>("twoClocks");
+        QTest::addColumn<bool>("namesInHalves");
+        QTest::newRow("show 0: side A alone") << 1 << true << false << false << false;
+        QTest::newRow("show 1: side B's name with lbl") << 2 << false << true << false << false;
+        QTest::newRow("show 2: both, two clocks") << 3 << true << true << true << true;
+        QTest::newRow("show 5: both names, one clock") << 4 << true << true << false << true;
+        QTest::newRow("shared time: one clock") << 5 << true << true << false << true;
+    }
+    void arrangeStageLabels() {
+        QFETCH(int, stage);
+        WindowUnderTest w(FiveStages);
+        TfrmMain& m = *w.window;
+        m.N11Click(stage);
+        QCOMPARE(m.Engine().State().CurrentStage, stage);
+
+        QFETCH(bool, trueVisible);
+        QFETCH(bool, falseVisible);
+        QFETCH(bool, twoClocks);
+        QFETCH(bool, namesInHalves);
+        QCOMPARE(!m.label_true->isHidden(), trueVisible);
+        QCOMPARE(!m.Label_false->isHidden(), falseVisible);
+        QCOMPARE(!m.lbl1->isHidden(), twoClocks);
+        QCOMPARE(!m.l_ms_b->isHidden(), twoClocks);
+
+        const int half = kW / 2;
+        if (namesInHalves) {
+            QCOMPARE(m.label_true->x(), (half - m.label_true->width()) / 2);
+            QCOMPARE(m.Label_false->x(), m.label_true->x() + half);
+        } else {
+            QCOMPARE(m.label_true->x(), (kW - m.label_true->width()) / 2);
+            QCOMPARE(m.Label_false->x(), (kW - m.Label_false->width()) / 2);
+        }
+        if (twoClocks) {
+            QCOMPARE(m.lbl->x(), (half - m.lbl->width()) / 2);
+            QCOMPARE(m.lbl1->x(), (half - m.lbl1->width()) / 2 + half);
+        } else {
+            QCOMPARE(m.lbl->x(), (kW - m.lbl->width()) / 2);
+        }
+        // Tenths beside their clocks, bottoms aligned.
+        QCOMPARE(m.l_ms_a->x(), m.lbl->x() + m.lbl->width() + 5);
+        QCOMPARE(m.l_ms_a->y() + m.l_ms_a->height(), m.lbl->y() + m.lbl->height());
+    }
+
+    void tenthsOfA37PointClock() {
+        WindowUnderTest w([](SettingsFile& s) {
+            s.WriteNumber("TimeLabel", "FontSize", 37);
+            s.WriteText("TimeLabel", "FontName", "楷体_GB2312");
+        });
+        TfrmMain& m = *w.window;
+        QCOMPARE(m.lbl->fontSize(), 37);
+        m.PlaceTenthsA();
+        QCOMPARE(m.l_ms_a->fontSize(), 18);
+        QCOMPARE(m.l_ms_a->x(), m.lbl->x() + m.lbl->width() + 5);
+        QCOMPARE(m.l_ms_a->y() + m.l_ms_a->height(), m.lbl->y() + m.lbl->height());
+        QVERIFY(m.l_ms_a->height() < m.lbl->height());
+    }
+
+    void leftDragWritesEveryKeyAndMovesThePairs() {
+        WindowUnderTest w(FiveStages);
+        TfrmMain& m = *w.window;
+        m.N11Click(3);  // two clocks
+        w.Show();
+
+        const QPoint clockA = m.lbl->pos();
+        const int lbl1Left = m.lbl1->x();
+        Drag(m.lbl, QPoint(40, -30), Qt::LeftButton);
+        QCOMPARE(m.lbl->pos(), clockA + QPoint(40, -30));
+        QCOMPARE(m.lbl1->y(), m.lbl->y());
+        QCOMPARE(m.lbl1->x(), lbl1Left);
+        QVERIFY(m.lbl->toolTip().isEmpty());
+
+        {
+            SettingsFile s(w.IniPath());
+            for (const QString& key : AllPositionKeys()) {
+                const char* section = key == "Top" ? "TIMELABEL" : "SYSTEM";
+                QVERIFY2(s.ReadNumber(section, key.toStdString(), -99999) != -99999,
+                         qPrintable(key));
+            }
+            QCOMPARE(s.ReadNumber("TIMELABEL", "Top", 0), m.lbl->y());
+        }
+
+        // Side names move vertically only, together.
+        const QPoint nameA = m.label_true->pos();
+        Drag(m.Label_false, QPoint(300, 25), Qt::LeftButton);
+        QCOMPARE(m.label_true->pos(), nameA + QPoint(0, 25));
+        QCOMPARE(m.Label_false->y(), m.label_true->y());
+        QVERIFY(m.label_true->toolTip().isEmpty());
+        QCOMPARE(SettingsFile(w.IniPath()).ReadNumber("SYSTEM", "LableTop", 0),
+                 m.label_true->y());
+
+        // The second counter mirrors the first; a counter dragged to the left edge puts the
+        // mirror's right edge on the screen's right edge.
+        const QPoint limitA = m.lbl_limitA->pos();
+        Drag(m.lbl_limitA, QPoint(-limitA.x(), 60), Qt::LeftButton);
+        QCOMPARE(m.lbl_limitA->x(), 0);
+        QCOMPARE(m.lbl_limitB->y(), m.lbl_limitA->y());
+        QCOMPARE(m.lbl_limitB->x(), kW - m.lbl_limitA->width());
+
+        // Dragging clock B re-places its tenths at once; clock A's waits for the mouse to leave.
+        const QPoint tenthsA = m.l_ms_a->pos();
+        Drag(m.lbl1, QPoint(-50, 10), Qt::LeftButton);
+        QCOMPARE(m.l_ms_b->x(), m.lbl1->x() + m.lbl1->width() + 5);
+        QCOMPARE(m.l_ms_a->pos(), tenthsA);
+        m.lblMouseLeave();
+        QCOMPARE(m.l_ms_a->x(), m.lbl->x() + m.lbl->width() + 5);
+
+        // The animation can be dragged, and its place is kept.
+        const QPoint gif = m.GIFAnimator->pos();
+        Drag(m.GIFAnimator, QPoint(100, 80), Qt::LeftButton);
+        QCOMPARE(m.GIFAnimator->pos(), gif + QPoint(100, 80));
+        QCOMPARE(SettingsFile(w.IniPath()).ReadNumber("SYSTEM", "GifLeft", -1), gif.x() + 100);
+    }
+
+    void rightDragMovesNothing() {
+        WindowUnderTest w;
+        w.Show();
+        TfrmMain& m = *w.window;
+        const QPoint title = m.label_title1->pos();
+        Drag(m.label_title1, QPoint(60, 60), Qt::RightButton);
+        QCOMPARE(m.label_title1->pos(), title);
+        QVERIFY(!w.IniExists());
+        // A move with only the right button down after a left press elsewhere moves nothing.
+        QTest::mousePress(m.label_title2, Qt::LeftButton, {}, QPoint(3, 3));
+        QTest::mouseRelease(m.label_title2, Qt::LeftButton, {}, QPoint(3, 3));
+        m.lblMouseMove(m.label_title1, Qt::RightButton, QPoint(500, 500));
+        QCOMPARE(m.label_title1->pos(), title);
+    }
+
+    void storedPositionsAreCorrected() {
+        WindowUnderTest w([](SettingsFile& s) {
+            s.WriteNumber("TIMELABEL", "Top", -20);
+            s.WriteNumber("SYSTEM", "TOP1", -20);
+            s.WriteNumber("SYSTEM", "Left1", -7);
+            s.WriteNumber("SYSTEM", "TOP3", 400);
+            s.WriteNumber("SYSTEM", "Left3", 30);
+            s.WriteNumber("SYSTEM", "LableTop", 5000);
+            s.WriteNumber("SYSTEM", "LimitTop", -40);
+            s.WriteNumber("SYSTEM", "LimitLeft", 100);
+            s.WriteNumber("SYSTEM", "GifTop", 200);
+            s.WriteNumber("SYSTEM", "GifLeft", kW + 1);
+        });
+        TfrmMain& m = *w.window;
+        QCOMPARE(m.lbl->y(), -20);
+        QCOMPARE(m.lbl1->y(), -20);
+        QCOMPARE(m.label_title1->pos(), QPoint(0, 0));
+        // The second title's default sits 50 below the corrected first one, centred.
+        QCOMPARE(m.label_title2->y(), m.label_title1->height() + 50);
+        QCOMPARE(m.label_title2->x(), (kW - m.label_title2->width()) / 2);
+        QCOMPARE(m.lbl_Group->pos(), QPoint(30, 400));
+        QCOMPARE(m.label_true->y(), 972 - 100);
+        QCOMPARE(m.Label_false->y(), 972 - 100);
+        QCOMPARE(m.lbl_limitA->pos(), QPoint(100, -40));
+        QCOMPARE(m.lbl_limitB->pos(), QPoint(kW - 100 - m.lbl_limitA->width(), -40));
+        QCOMPARE(m.GIFAnimator->pos(), QPoint(0, 200));
+    }
+
+    void defaultPositions() {
+        WindowUnderTest w;
+        TfrmMain& m = *w.window;
+        QCOMPARE(m.lbl->y(), kH / 2);
+        QCOMPARE(m.label_title1->pos(), QPoint((kW - m.label_title1->width()) / 2, 50));
+        QCOMPARE(m.lbl_Group->pos(),
+                 QPoint(10, m.label_title2->y() + m.label_title2->height() + 50));
+        QCOMPARE(m.label_true->y(), m.lbl->y() + 2 * m.lbl->height());
+    }
+
+    void keysAndDoubleClickDriveTheEngine() {
+        WindowUnderTest w(FiveStages);
+        TfrmMain& m = *w.window;
+        DebateClock& engine = m.Engine();
+        w.Show();
+        // The keys work with the button row hidden.
+        m.N_ButtonClick();
+        QVERIFY(m.cmdStart->isHidden());
+
+        QTest::keyClick(&m, Qt::Key_F12);
+        QCOMPARE(engine.State().CurrentStage, 2);
+        QTest::keyClick(&m, Qt::Key_F9);
+        QCOMPARE(engine.State().CurrentStage, 1);
+        QTest::keyClick(&m, Qt::Key_F9);
+        QCOMPARE(engine.State().CurrentStage, 1);
+
+        QTest::keyClick(&m, Qt::Key_F5);
+        QVERIFY(engine.Timer1Enabled());
+        QVERIFY(m.Ticks().IsRunning(1));
+        QTest::keyClick(&m, Qt::Key_F12);  // no stage change during a run
+        QCOMPARE(engine.State().CurrentStage, 1);
+
+        QTest::keyClick(&m, Qt::Key_F6);
+        QVERIFY(!engine.Timer1Enabled());
+        QVERIFY(!m.Ticks().IsRunning(1));
+        QCOMPARE(m.cmdPause->text(), QStringLiteral("继续"));
+        QTest::keyClick(&m, Qt::Key_F6);
+        QVERIFY(engine.Timer1Enabled());
+
+        QTest::keyClick(&m, Qt::Key_F7);
+        QCOMPARE(engine.GetRunState(), RunState::Stopped);
+        QCOMPARE(m.cmdStart->text(), QStringLiteral("清零"));
+        QVERIFY(!m.Ticks().IsRunning(1));
+
+        // A double click on the background resets the stopped run, a second one starts it.
+        QTest::mouseDClick(m.RzBK, Qt::LeftButton, {}, QPoint(kW - 20, kH / 3));
+        QCOMPARE(engine.GetRunState(), RunState::Ready);
+        QVERIFY(!engine.Timer1Enabled());
+        QTest::mouseDClick(m.RzBK, Qt::LeftButton, {}, QPoint(kW - 20, kH / 3));
+        QVERIFY(engine.Timer1Enabled());
+    }
+
+    void clockCountsInRealTime() {
+        WindowUnderTest w([](SettingsFile& s) { s.WriteText("Group", "Time1", "00:02"); });
+        TfrmMain& m = *w.window;
+        m.cmdStartClick();
+        QTRY_COMPARE_WITH_TIMEOUT(m.lbl->caption(), QStringLiteral("00:01"), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(m.Engine().GetRunState(), RunState::Stopped, 3000);
+        QCOMPARE(m.lbl->caption(), QStringLiteral("00:00"));
+        QCOMPARE(m.l_ms_a->caption(), QStringLiteral("0"));
+    }
+
+    void closeRefusedWhileCountingAllowedWhilePaused() {
+        WindowUnderTest w;
+        TfrmMain& m = *w.window;
+        w.Show();
+        m.cmdStartClick();
+        QVERIFY(!m.close());
+        QVERIFY(m.isVisible());
+        QVERIFY(!w.IniExists());
+
+        m.Action_pauseExecute();
+        m.N_ButtonClick();  // hide the buttons: the choice is kept at close
+        QVERIFY(m.close());
+        SettingsFile s(w.IniPath());
+        QCOMPARE(s.ReadFlag("SYSTEM", "ShowButtons", true), false);
+        QCOMPARE(s.ReadNumber("TIMELABEL", "Top", -1), m.lbl->y());
+        QCOMPARE(s.ReadNumber("SYSTEM", "Left1", -1), m.label_title1->x());
+    }
+
+    void buttonsStartHiddenWhenStoredSo() {
+        WindowUnderTest w([](SettingsFile& s) { s.WriteFlag("SYSTEM", "ShowButtons", false); });
+        QVERIFY(!w.window->N_Button->isChecked());
+        for (FlatButton* b : w.window->Buttons()) QVERIFY(b->isHidden());
+    }
+
+    void titleCentredByDoubleClickIsStoredAtClose() {
+        WindowUnderTest w([](SettingsFile& s) { s.WriteNumber("SYSTEM", "Left1", 3); });
+        TfrmMain& m = *w.window;
+        QCOMPARE(m.label_title1->x(), 3);
+        QTest::mouseDClick(m.label_title1, Qt::LeftButton, {}, QPoint(4, 4));
+        const int centred = (kW - m.label_title1->width()) / 2;
+        QCOMPARE(m.label_title1->x(), centred);
+        QCOMPARE(SettingsFile(w.IniPath()).ReadNumber("SYSTEM", "Left1", 0), 3);
+        QVERIFY(m.close());
+        QCOMPARE(SettingsFile(w.IniPath()).ReadNumber("SYSTEM", "Left1", 0), centred);
+    }
+
+    void settingsCommandReloadsWhateverTheDialogDid() {
+        WindowUnderTest w(FiveStages);
+        TfrmMain& m = *w.window;
+        int dialogs = 0;
+        // A dialog that is cancelled after the file was changed behind it.
+        m.SetSettingsDialogRunner([&](TfrmMain& window) {
+            ++dialogs;
+            window.Settings().WriteText("SYSTEM", "toptitle", "Final");
+            window.label_title1->setCaption(QStringLiteral("preview only"));
+        });
+        m.N11Click(4);
+        m.Action_setExecute();
+        QCOMPARE(dialogs, 1);
+        QCOMPARE(m.Engine().State().CurrentStage, 1);
+        QCOMPARE(m.lbl_Group->caption(), QStringLiteral("side A alone"));
+        QCOMPARE(m.label_title1->caption(), QStringLiteral("Final"));
+
+        // Refused while a run goes on and while it is stopped.
+        m.cmdStartClick();
+        m.Action_setExecute();
+        m.Action_stopExecute();
+        m.Action_setExecute();
+        QCOMPARE(dialogs, 1);
+    }
+
+    void settingsReloadRunsAfterAFailingDialog() {
+        WindowUnderTest w(FiveStages);
+        TfrmMain& m = *w.window;
+        m.SetSettingsDialogRunner([](TfrmMain&) { throw SettingsWriteError("Unable to write"); });
+        m.N11Click(3);
+        // Through the menu action, as a user reaches it: the error is shown and the loop goes on.
+        m.Action_set->trigger();
+        QCOMPARE(m.Engine().State().CurrentStage, 1);
+        QCOMPARE(w.boxes.size(), size_t(1));
+        QCOMPARE(w.boxes[0].caption, QStringLiteral("Zandrel"));
+        QCOMPARE(w.boxes[0].icon, MessageIcon::Error);
+    }
+
+    void malformedStageTimeIsShownAndTheLoopGoesOn() {
+        WindowUnderTest w([](SettingsFile& s) {
+            s.WriteText("Group", "Name1", "one");
+            s.WriteText("Group", "Name2", "two");
+            s.WriteText("Group", "Time2", "x:10");
+        });
+        TfrmMain& m = *w.window;
+        m.Action_NextTime->trigger();
+        QCOMPARE(w.boxes.size(), size_t(1));
+        QCOMPARE(w.boxes[0].text, QStringLiteral("'x' is not a valid integer value"));
+        QCOMPARE(w.boxes[0].caption, QStringLiteral("Zandrel"));
+        m.Action_NextTime->trigger();
+        QCOMPARE(m.Engine().State().CurrentStage, 1);
+    }
+
+    void helpFileMissing() {
+        WindowUnderTest w;
+        w.window->Action_helpExecute();
+        QCOMPARE(w.boxes.size(), size_t(1));
+        QCOMPARE(w.boxes[0].text, QStringLiteral("帮助文件不存在，请重新安装！"));
+        QCOMPARE(w.boxes[0].caption, QStringLiteral("提示"));
+        QCOMPARE(w.boxes[0].icon, MessageIcon::Warning);
+    }
+
+    void appearanceFromTheSettingsFile() {
+        WindowUnderTest w([](SettingsFile& s) {
+            s.WriteText("SYSTEM", "toptitle", "全国大学生辩论赛");
+            s.WriteText("SYSTEM", "Name_True", "甲方");
+            s.WriteText("SYSTEM", "Name_False", "乙方");
+            s.WriteNumber("SYSTEM", "BKColor", 0x0000FF);  // red
+            s.WriteText("SYSTEM", "BKfile", "missing.jpg");
+            s.WriteFlag("SYSTEM", "ShowGroupName", false);
+            s.WriteNumber("Limit", "FontSize", 20);
+            s.WriteText("SOUND", "Sound_Start", "start.wav");
+            s.WriteText("SOUND", "Sound_Over", "/abs/over.wav");
+            s.WriteFlag("TIMELABEL", "AddZero", false);
+        });
+        TfrmMain& m = *w.window;
+        QCOMPARE(m.label_title1->caption(), QStringLiteral("全国大学生辩论赛"));
+        QCOMPARE(m.label_true->caption(), QStringLiteral("甲方"));
+        QCOMPARE(m.Label_false->caption(), QStringLiteral("乙方"));
+        QCOMPARE(m.RzBK->grab().toImage().pixelColor(kW - 3, kH / 3), QColor(255, 0, 0));
+        QVERIFY(m.lbl_Group->isHidden());
+        QCOMPARE(m.lbl_limitA->fontSize(), 20);
+        QCOMPARE(m.lbl_limitB->fontSize(), 20);
+        const ClockState& st = m.Engine().State();
+        QCOMPARE(QString::fromStdString(st.SoundStart), w.Path("start.wav"));
+        QCOMPARE(st.SoundOver, std::string("/abs/over.wav"));
+        QVERIFY(!st.AddZero);
+        QCOMPARE(m.lbl->caption(), QStringLiteral("0:00"));
+    }
+
+    void backgroundFileThatIsNoPictureShowsTheFlatColour() {
+        WindowUnderTest w([](SettingsFile& s) {
+            s.WriteText("SYSTEM", "BKfile", "bk.jpg");
+            s.WriteNumber("SYSTEM", "BKColor", 0x00FF00);
+        });
+        QFile bad(w.Path("bk.jpg"));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("not a picture at all");
+        bad.close();
+        w.window->LoadAppearance();
+        QCOMPARE(w.window->RzBK->grab().toImage().pixelColor(kW - 3, kH / 3), QColor(0, 255, 0));
+    }
+};
+
+ZANDREL_WINDOW_TEST_MAIN(MainWindowTest, 1920, 1080)
+#include "main_window_test.moc"

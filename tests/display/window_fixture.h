@@ -1,0 +1,112 @@
+#pragma once
+
+// Shared by the main-window tests: an offscreen screen of a chosen size, a fresh working
+// directory per window, and message boxes answered by a recorder instead of a user.
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Fonts.h"
+#include "MessageBox.h"
+#include "SettingsFile.h"
+#include "main.h"
+
+// Must run before the QApplication exists: the offscreen platform reads its screens once.
+inline void UseOffscreenScreen(int width, int height) {
+    const std::string file = (std::filesystem::temp_directory_path() /
+                              ("zandrel-screen-" + std::to_string(width) + "x" +
+                               std::to_string(height) + ".json"))
+                                 .string();
+    std::ofstream(file) << "{ \"screens\": [ { \"name\": \"main\", \"x\": 0, \"y\": 0, "
+                        << "\"width\": " << width << ", \"height\": " << height
+                        << ", \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1 } ] }\n";
+    const std::string platform = "offscreen:configfile=" + file;
+    setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+}
+
+#define ZANDREL_WINDOW_TEST_MAIN(TestClass, width, height) \
+    int main(int argc, char** argv) {                        \
+        UseOffscreenScreen(width, height);                   \
+        QApplication app(argc, argv);                        \
+        RegisterFontSubstitutions();                         \
+        TestClass test;                                      \
+        return QTest::qExec(&test, argc, argv);              \
+    }
+
+struct RecordedBox {
+    QString caption;
+    QString text;
+    MessageIcon icon;
+};
+
+// A window in its own temporary working directory; the directory is current while it lives.
+class WindowUnderTest {
+public:
+    // `prepare` may fill the settings file before the window reads it.
+    template <typename Prepare>
+    explicit WindowUnderTest(Prepare prepare) {
+        oldDir_ = QDir::currentPath();
+        QDir::setCurrent(dir_.path());
+        previousHook_ = SetMessageBoxHook(
+            [this](QWidget*, const QString& caption, const QString& text, MessageIcon icon) {
+                boxes.push_back({caption, text, icon});
+            });
+        {
+            SettingsFile settings(IniPath());
+            prepare(settings);
+        }
+        window = std::make_unique<TfrmMain>();
+    }
+    WindowUnderTest() : WindowUnderTest([](SettingsFile&) {}) {}
+
+    ~WindowUnderTest() {
+        window.reset();
+        SetMessageBoxHook(previousHook_);
+        QDir::setCurrent(oldDir_);
+    }
+
+    std::string IniPath() const { return dir_.filePath(QStringLiteral("kvora.ini")).toStdString(); }
+    bool IniExists() const { return QFile::exists(dir_.filePath(QStringLiteral("kvora.ini"))); }
+    QString Path(const QString& name) const { return dir_.filePath(name); }
+
+    // Shows the window and waits until it is exposed, so keys and mouse reach it.
+    void Show() {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->activateWindow();
+        QApplication::setActiveWindow(window.get());
+    }
+
+    std::unique_ptr<TfrmMain> window;
+    std::vector<RecordedBox> boxes;
+
+private:
+    QTemporaryDir dir_;
+    QString oldDir_;
+    MessageBoxHook previousHook_;
+};
+
+// A left or right drag of `element` by `delta` in `steps` mouse moves: press, moves with the
+// button held, release. Each position is given relative to where the element is at that moment,
+// since the element moves under the cursor.
+inline void Drag(QWidget* element, QPoint delta, Qt::MouseButton button, int steps = 3) {
+    const QPoint startGlobal = element->mapToGlobal(QPoint(5, 5));
+    QTest::mousePress(element, button, Qt::NoModifier, QPoint(5, 5));
+    for (int i = 1; i <= steps; ++i)
+        QTest::mouseMove(element, element->mapFromGlobal(startGlobal + delta * i / steps));
+    QTest::mouseRelease(element, button, Qt::NoModifier,
+                        element->mapFromGlobal(startGlobal + delta));
+}
