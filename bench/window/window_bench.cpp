@@ -1,6 +1,7 @@
 // Measures the main window as a whole, on the offscreen platform at 1920 x 1080:
 //   bench_window startup [programme.ini]   time from process start to the first shown frame
-//   bench_window ticks [programme.ini]     cost of one tick with the clock repainting, 600 ticks
+//   bench_window ticks [programme.ini]     cost of one tick with the clock repainting, a
+//                                          minute of ticks 100 ms apart
 //   bench_window accuracy                  a 60-second stage on the real timers, paused twice
 // A programme file, when given, is copied into a temporary working directory first (use the
 // sample programme for realistic fonts). Results go to standard output.
@@ -8,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -91,13 +93,23 @@ int Ticks() {
     window.l_ms_a->installEventFilter(&counter);
     ProcessUntil([] { return false; }, 100);
 
+    // One tick every 100 ms for a minute, as the timers would give them, with the event loop
+    // (animation, repaints) running in between.
     std::vector<double> costs;
+    const auto begin = Clock::now();
     for (int i = 0; i < 600; ++i) {
         const int before = counter.paints;
         const auto t = Clock::now();
         engine.Timer1Timer();
         ProcessUntil([&] { return counter.paints > before; });
         costs.push_back(MsSince(t));
+        const auto next = begin + std::chrono::milliseconds(100 * (i + 1));
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now());
+        if (left.count() > 0) {
+            QEventLoop idle;  // waits without spinning, as the real event loop would
+            QTimer::singleShot(left, Qt::PreciseTimer, &idle, &QEventLoop::quit);
+            idle.exec();
+        }
     }
     std::vector<double> wholeSeconds;
     for (size_t i = 0; i < costs.size(); i += 10) wholeSeconds.push_back(costs[i]);
