@@ -89,6 +89,7 @@ void TimeEdit::refuseExit() {
                        QStringLiteral("Invalid input value.  Use escape key to abandon changes"),
                        MessageIcon::Error);
         if (self && self->isVisible()) {
+            self->window()->activateWindow();
             self->setFocus(Qt::OtherFocusReason);
             self->setCursorPosition(self->firstUnfilledPlace());
         }
