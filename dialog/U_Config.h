@@ -22,6 +22,7 @@ class QButtonGroup;
 class FileNameEdit;
 class ColorEdit;
 class TimeEdit;
+struct StageColumn;
 
 // The main window's labels that the dialog previews on and stores fonts from, and its player.
 struct ConfigTargets {
@@ -52,9 +53,14 @@ public:
     void LoadStageRows();
     void SaveStageRows();
     void PreviewSound(int kind);
-    void EditLabelStyle(AALabel* target, AALabel* twin);
+    // Shows the label-style dialog for the target; true when the user confirmed it.
+    bool EditLabelStyle(AALabel* target, AALabel* twin);
 
     int SelectedRow() const { return selectedRow_; }
+    // The radio group of a stage row (1..15): ids 0 side A, 1 side B, 2 both.
+    QButtonGroup* RadioGroup(int row) const;
+    static int CheckedIndex(const QButtonGroup* group);  // -1 when none is chosen
+    static void SetCheckedIndex(QButtonGroup* group, int index);
 
     // Handlers, public so tests can drive them as a click would.
     void btnokClick();
@@ -80,6 +86,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -117,10 +124,22 @@ private:
     AALabel* AALbl_txt_ = nullptr;
 
     // Page "阶段设置": every row control, each carrying its tag.
+    struct StageCell {
+        const StageColumn* column;
+        int row;
+        QWidget* widget;
+        QButtonGroup* group;  // radio groups only
+    };
+    StageCell* findCell(const StageColumn* column, int row);
+    void copyCell(const StageCell& from, StageCell& to);
+    void clearCell(StageCell& cell);
+    void alignStageRows();
+    void AL_1Exit(TimeEdit* field);
+
     std::array<QLabel*, 16> rowLabels_{};  // index = row
-    std::vector<QLineEdit*> nameEdits_;
-    std::vector<TimeEdit*> timeEdits_;
-    std::vector<QSpinBox*> spinEdits_;
-    std::vector<QCheckBox*> checkBoxes_;
-    std::vector<QButtonGroup*> radioGroups_;  // index = row - 1
+    std::vector<StageCell> cells_;
+    QWidget* stagePage_ = nullptr;
+    QTabWidget* RzPageControl2_ = nullptr;
+    QWidget* innerPages_[2] = {};
+    int rowTop_ = 0;
 };

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -68,7 +69,7 @@ int Startup() {
     TfrmMain window;
     const double constructed = MsSince(kProcessStart);
     PaintCounter counter;
-    window.installEventFilter(&counter);
+    QCoreApplication::instance()->installEventFilter(&counter);  // any widget's first paint
     window.show();
     ProcessUntil([&] { return counter.paints > 0; });
     const double shown = MsSince(kProcessStart);
@@ -98,6 +99,13 @@ int Ticks() {
         ProcessUntil([&] { return counter.paints > before; });
         costs.push_back(MsSince(t));
     }
+    std::vector<double> wholeSeconds;
+    for (size_t i = 0; i < costs.size(); i += 10) wholeSeconds.push_back(costs[i]);
+    std::sort(wholeSeconds.begin(), wholeSeconds.end());
+    std::printf("ticks that change the seconds (%zu): median %.3f ms, worst %.3f ms; first tick "
+                "%.3f ms\n",
+                wholeSeconds.size(), wholeSeconds[wholeSeconds.size() / 2], wholeSeconds.back(),
+                costs.front());
     std::sort(costs.begin(), costs.end());
     std::printf("tick with repaint (%zu ticks, clock \"%s\" at %d pt): median %.3f ms, "
                 "p99 %.3f ms, worst %.3f ms\n",
@@ -169,10 +177,12 @@ int main(int argc, char** argv) {
     RegisterFontSubstitutions();
 
     QTemporaryDir dir;
-    QDir::setCurrent(dir.path());
-    if (argc > 2) {
-        QFile::copy(QString::fromLocal8Bit(argv[2]), dir.filePath(QStringLiteral("kvora.ini")));
+    if (argc > 2 && !QFile::copy(QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath(),
+                                 dir.filePath(QStringLiteral("kvora.ini")))) {
+        std::fprintf(stderr, "cannot read %s\n", argv[2]);
+        return 2;
     }
+    QDir::setCurrent(dir.path());
     {
         SettingsFile settings(dir.filePath(QStringLiteral("kvora.ini")).toStdString());
         if (mode == "ticks") {

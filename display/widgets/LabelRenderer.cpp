@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QFontMetricsF>
 #include <QImageReader>
-#include <QLinearGradient>
 #include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
@@ -12,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -176,8 +176,10 @@ QSize DeviceSize(QSize logical, qreal ratio) {
 
 // The blur runs on every caption change of a clock with a shadow; the column sums only vectorise
 // at the higher optimisation level.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC push_options
 #pragma GCC optimize("O3")
+#endif
 
 // Box passes over an 8-bit buffer of C channels per pixel. Outside the buffer counts as
 // transparent. Sums are scaled by a 16-bit reciprocal instead of divided.
@@ -255,67 +257,121 @@ void Blur(uchar* data, int w, int h, qsizetype stride, int channels, int r) {
     }
 }
 
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC pop_options
+#endif
 
 int DevicePass(double logicalPass, qreal ratio) {
     if (logicalPass * 3 < 0.5) return 0;
     return std::max(1, static_cast<int>(std::lround(logicalPass * ratio)));
 }
 
-QBrush FillBrush(const LabelLook& look, const QRectF& box) {
-    const LabelEffect& e = look.Effect;
-    if (!e.Gradual) return QBrush(ColorFromStored(look.FontColor));
-    const QColor start = ColorFromStored(e.GradualStartColor);
-    const QColor end = ColorFromStored(e.GradualEndColor);
-    QLinearGradient g;
-    const bool vertical = e.GradualStyle == 2 || e.GradualStyle == 3 || e.GradualStyle == 5;
-    if (vertical) {
-        g.setStart(0, box.top());
-        g.setFinalStop(0, box.bottom());
-    } else {
-        g.setStart(box.left(), 0);
-        g.setFinalStop(box.right(), 0);
+// Colours along the gradient, from its start (0) to its end (kGradientSteps - 1).
+constexpr int kGradientSteps = 1024;
+
+struct Gradient {
+    QRgb colors[kGradientSteps];
+};
+
+void FillGradient(Gradient& g, const LabelLook& look) {
+    const QColor start = ColorFromStored(look.Effect.GradualStartColor);
+    const QColor end = ColorFromStored(look.Effect.GradualEndColor);
+    for (int i = 0; i < kGradientSteps; ++i) {
+        const double t = double(i) / (kGradientSteps - 1);
+        g.colors[i] = qRgb(qRound(start.red() + (end.red() - start.red()) * t),
+                           qRound(start.green() + (end.green() - start.green()) * t),
+                           qRound(start.blue() + (end.blue() - start.blue()) * t));
     }
-    switch (e.GradualStyle) {
-    case 1:
-    case 3:
-        g.setColorAt(0, end);
-        g.setColorAt(1, start);
-        break;
-    case 4:
-    case 5:
-        g.setColorAt(0, end);
-        g.setColorAt(0.5, start);
-        g.setColorAt(1, end);
-        break;
-    default:
-        g.setColorAt(0, start);
-        g.setColorAt(1, end);
-        break;
-    }
-    return QBrush(g);
 }
 
-void PaintTexture(QPainter& painter, const QImage& texture, int mode, const QRectF& box, double stroke) {
-    painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-    switch (mode) {
-    case 1:  // stretched over the caption
-        painter.drawImage(box, texture);
-        break;
-    case 2:  // centred on the caption
-        painter.drawImage(box.center() - QPointF(texture.width() / 2.0, texture.height() / 2.0), texture);
-        break;
-    case 3:  // at its own size from the caption's top-left corner
-        painter.drawImage(box.topLeft(), texture);
-        break;
-    default: {  // tiled from the caption's top-left corner
-        QBrush brush(texture);
-        brush.setTransform(QTransform::fromTranslate(box.left(), box.top()));
-        painter.fillRect(box.adjusted(-stroke, -stroke, stroke, stroke), brush);
-        break;
+inline uint32_t Scale8(uint32_t v, uint32_t a) {  // v * a / 255, rounded
+    uint32_t t = v * a + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+inline QRgb Over(QRgb top, QRgb base) {  // premultiplied top over opaque base
+    const uint32_t keep = 255 - qAlpha(top);
+    return qRgba(qRed(top) + Scale8(qRed(base), keep), qGreen(top) + Scale8(qGreen(base), keep),
+                 qBlue(top) + Scale8(qBlue(base), keep), 255);
+}
+
+inline QRgb WithCoverage(QRgb color, uint32_t a) {
+    return qRgba(Scale8(qRed(color), a), Scale8(qGreen(color), a), Scale8(qBlue(color), a), a);
+}
+
+// The glyphs were drawn in opaque white, so each pixel's alpha is its coverage. Here each covered
+// pixel takes its colour from the gradient (or the font colour) and the texture picture, both
+// fixed in the caption's own frame, so that they turn with it. Done in one pass over the layer
+// rather than by compositing whole rectangles, which costs most where no glyph is.
+void Colorize(QImage& layer, const Plan& plan, const LabelLook& look, const QTransform& textToDevice,
+              const QImage& texture) {
+    const LabelEffect& e = look.Effect;
+    const QTransform toText = textToDevice.inverted();
+    const QRgb fontColor = ColorFromStored(look.FontColor).rgb() | 0xFF000000U;
+    std::unique_ptr<Gradient> gradient;
+    if (e.Gradual) {
+        gradient = std::make_unique<Gradient>();
+        FillGradient(*gradient, look);
     }
+    const int style = e.GradualStyle;
+    const bool vertical = style == 2 || style == 3 || style == 5;
+    const double gradStart = vertical ? plan.ink.top() : plan.ink.left();
+    const double gradLength = std::max(1e-6, vertical ? plan.ink.height() : plan.ink.width());
+
+    const QRectF& box = plan.textBox;
+    const int tw = texture.width();
+    const int th = texture.height();
+    double texLeft = box.left(), texTop = box.top();
+    if (e.TextureMode == 2) {
+        texLeft = box.center().x() - tw / 2.0;
+        texTop = box.center().y() - th / 2.0;
     }
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const double stretchX = box.width() > 0 ? tw / box.width() : 0;
+    const double stretchY = box.height() > 0 ? th / box.height() : 0;
+
+    const uchar* texBits = tw > 0 ? texture.constBits() : nullptr;
+    const qsizetype texStride = texture.bytesPerLine();
+    const double m11 = toText.m11(), m12 = toText.m12(), m21 = toText.m21(), m22 = toText.m22();
+    const int w = layer.width();
+    const int h = layer.height();
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(layer.scanLine(y));
+        const double py = y + 0.5;
+        const double rowU = m21 * py + toText.dx();
+        const double rowV = m22 * py + toText.dy();
+        for (int x = 0; x < w; ++x) {
+            const uint32_t a = qAlpha(row[x]);
+            if (a == 0) continue;
+            const double px = x + 0.5;
+            const double u = m11 * px + rowU;
+            const double v = m12 * px + rowV;
+            QRgb color = fontColor;
+            if (gradient) {
+                double t = ((vertical ? v : u) - gradStart) / gradLength;
+                t = std::clamp(t, 0.0, 1.0);
+                if (style == 1 || style == 3) t = 1.0 - t;
+                if (style == 4 || style == 5) t = std::abs(2.0 * t - 1.0);
+                color = gradient->colors[static_cast<int>(t * (kGradientSteps - 1) + 0.5)];
+            }
+            if (tw > 0) {
+                int tx, ty;
+                if (e.TextureMode == 1) {
+                    tx = std::clamp(static_cast<int>((u - box.left()) * stretchX), 0, tw - 1);
+                    ty = std::clamp(static_cast<int>((v - box.top()) * stretchY), 0, th - 1);
+                } else {
+                    tx = static_cast<int>(std::floor(u - texLeft));
+                    ty = static_cast<int>(std::floor(v - texTop));
+                    if (e.TextureMode == 0) {
+                        if (tx < 0 || tx >= tw) tx = ((tx % tw) + tw) % tw;
+                        if (ty < 0 || ty >= th) ty = ((ty % th) + th) % th;
+                    }
+                }
+                if (tx >= 0 && ty >= 0 && tx < tw && ty < th)
+                    color = Over(reinterpret_cast<const QRgb*>(texBits + ty * texStride)[tx], color);
+            }
+            row[x] = WithCoverage(color, a);
+        }
+    }
 }
 
 void Spray(QImage& layer, int distance, uint32_t seed) {
@@ -462,6 +518,28 @@ void PaintShadow(QImage& image, const QImage& layer, QPoint layerDevicePos, QPoi
     }
 }
 
+// The text layer over the shadow at the given opacity (0 to 255), both premultiplied.
+void Compose(QImage& image, const QImage& layer, QPoint at, int opacity) {
+    const int x0 = std::max(0, -at.x());
+    const int x1 = std::min(layer.width(), image.width() - at.x());
+    for (int y = std::max(0, -at.y()); y < layer.height() && y + at.y() < image.height(); ++y) {
+        const auto* src = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
+        auto* dst = reinterpret_cast<QRgb*>(image.scanLine(y + at.y())) + at.x();
+        for (int x = x0; x < x1; ++x) {
+            QRgb s = src[x];
+            if (s == 0) continue;
+            if (opacity < 255) s = qRgba(Scale8(qRed(s), opacity), Scale8(qGreen(s), opacity),
+                                         Scale8(qBlue(s), opacity), Scale8(qAlpha(s), opacity));
+            const uint32_t keep = 255 - qAlpha(s);
+            const QRgb d = dst[x];
+            dst[x] = keep == 0 || d == 0
+                         ? s
+                         : qRgba(qRed(s) + Scale8(qRed(d), keep), qGreen(s) + Scale8(qGreen(d), keep),
+                                 qBlue(s) + Scale8(qBlue(d), keep), qAlpha(s) + Scale8(qAlpha(d), keep));
+        }
+    }
+}
+
 }  // namespace
 
 QColor ColorFromStored(StoredColor color) {
@@ -503,28 +581,30 @@ QImage RenderLabel(const QString& caption, const LabelLook& look, qreal ratio) {
     QImage layer(layerSize, QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
     {
-        QPainter painter(&layer);
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
-                               QPainter::SmoothPixmapTransform);
-        painter.scale(ratio, ratio);
-        painter.translate(plan.layer.width() / 2.0, plan.layer.height() / 2.0);
-        painter.rotate(-plan.angle);
-        painter.translate(-plan.textBox.center());
+        QTransform textToDevice;
+        textToDevice.scale(ratio, ratio);
+        textToDevice.translate(plan.layer.width() / 2.0, plan.layer.height() / 2.0);
+        textToDevice.rotate(-plan.angle);
+        textToDevice.translate(-plan.textBox.center().x(), -plan.textBox.center().y());
 
-        const QBrush brush = FillBrush(look, plan.ink);
+        const QImage texture = e.Texture ? TextureImage(look) : QImage();
+        const bool plain = !e.Gradual && texture.isNull();
+        const QColor ink = plain ? ColorFromStored(look.FontColor) : QColor(Qt::white);
+
+        QPainter painter(&layer);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        painter.setTransform(textToDevice);
         if (e.Outline) {
-            QPen pen(brush, plan.stroke);
+            QPen pen(ink, plan.stroke);
             pen.setJoinStyle(Qt::RoundJoin);
             painter.strokePath(plan.glyphs, pen);
             painter.strokePath(plan.bars, pen);
         } else {
-            painter.fillPath(plan.glyphs, brush);
-            painter.fillPath(plan.bars, brush);
+            painter.fillPath(plan.glyphs, ink);
+            painter.fillPath(plan.bars, ink);
         }
-        if (e.Texture) {
-            const QImage texture = TextureImage(look);
-            if (!texture.isNull()) PaintTexture(painter, texture, e.TextureMode, plan.textBox, plan.stroke);
-        }
+        painter.end();
+        if (!plain) Colorize(layer, plan, look, textToDevice, texture);
     }
 
     const uint32_t seed = LookSeed(look);
@@ -542,11 +622,7 @@ QImage RenderLabel(const QString& caption, const LabelLook& look, qreal ratio) {
         PaintShadow(image, layer, layerPos, delta, DevicePass(plan.shadowPass, ratio),
                     static_cast<int>(plan.pixelSize * ratio), look);
     }
-    if (e.Alpha > 0) {
-        QPainter painter(&image);
-        painter.setOpacity(std::min<int>(e.Alpha, 100) / 100.0);
-        painter.drawImage(layerPos, layer);
-    }
+    if (e.Alpha > 0) Compose(image, layer, layerPos, std::min<int>(e.Alpha, 100) * 255 / 100);
     image.setDevicePixelRatio(ratio);
     return image;
 }

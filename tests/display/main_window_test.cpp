@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 #include "AALabel.h"
 #include "Background.h"
@@ -382,6 +383,29 @@ private slots:
         m.Action_stopExecute();
         m.Action_setExecute();
         QCOMPARE(dialogs, 1);
+    }
+
+    // The real dialog and the about box, closed from outside as a user would.
+    void realDialogAndAboutBoxOpenModallyAndClose() {
+        WindowUnderTest w(FiveStages);
+        TfrmMain& m = *w.window;
+        w.Show();
+        m.N11Click(3);
+        QStringList seen;
+        auto closeModal = [&] {
+            QTimer::singleShot(200, [&] {
+                if (QWidget* modal = QApplication::activeModalWidget()) {
+                    seen << modal->metaObject()->className();
+                    modal->close();
+                }
+            });
+        };
+        closeModal();
+        m.Action_setExecute();
+        closeModal();
+        m.Action_aboutExecute();
+        QCOMPARE(seen, (QStringList{"TfrmConfig", "AboutBox"}));
+        QCOMPARE(m.Engine().State().CurrentStage, 1);
     }
 
     void settingsReloadRunsAfterAFailingDialog() {

@@ -501,7 +501,7 @@ void LabelRenderTest::brokenOrHugeTexturesAreRefused() {
     look.Effect.Texture = true;
 
     // Not a picture at all: the glyphs keep their colour.
-    look.TextureJpeg = Bytes(QByteArray("\xFF\xD8\xFF\xE0 this is not a picture", 28));
+    look.TextureJpeg = Bytes(QByteArray("\xFF\xD8\xFF\xE0") + " this is not a picture");
     QVERIFY(TextureImage(look).isNull());
     const QImage image = RenderLabel("H", look);
     const QRect ink = Coverage(image, 255);

@@ -1,0 +1,695 @@
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include "ColorEdit.h"
+#include "DialogFixture.h"
+#include "FileNameEdit.h"
+
+namespace {
+const QStringList kFontKeys = {
+    "FontSize",        "FontName",      "FontColor",  "FontStyle",
+    "Alpha",           "Blur",          "Noise",      "Spray",
+    "Angle",           "Outline",       "HorzMirror", "VertMirror",
+    "Shadow",          "ShadowAlpha",   "ShadowBlur", "ShadowColor",
+    "ShadowOffsetX",   "ShadowOffsetY", "Gradual",    "GradualStartColor",
+    "GradualEndColor", "GradualStyle",  "Texture",    "TextureMode"};
+
+// One stage row as the dialog shows it.
+struct Row {
+    QString name, time, alarm;
+    int djs, show;
+    // "攻辩" columns, rows 3..10 only.
+    bool limit = false, limitShow = false, share = false, bFirst = false;
+    int limitA = 0, limitB = 0;
+    QString f, alarmF;
+    bool operator==(const Row&) const = default;
+};
+
+char* toString(const Row& r) {
+    return qstrdup(QStringLiteral("{%1|%2|%3|%4|%5|%6%7%8%9|%10|%11|%12|%13}")
+                       .arg(r.name, r.time, r.alarm)
+                       .arg(r.djs)
+                       .arg(r.show)
+                       .arg(r.limit)
+                       .arg(r.limitShow)
+                       .arg(r.share)
+                       .arg(r.bFirst)
+                       .arg(r.limitA)
+                       .arg(r.limitB)
+                       .arg(r.f, r.alarmF)
+                       .toUtf8()
+                       .constData());
+}
+}  // namespace
+
+class ConfigDialogTest : public QObject {
+    Q_OBJECT
+
+    static bool hasCross(int row) { return row >= 3 && row <= 10; }
+
+    static Row readRow(DialogFixture& fx, int r) {
+        Row row{fx.edit(QStringLiteral("edt_mc%1").arg(r))->text(),
+                fx.time(QStringLiteral("ST_%1").arg(r))->timeText(),
+                fx.time(QStringLiteral("AL_%1").arg(r))->timeText(),
+                fx.spin(QStringLiteral("djs%1").arg(r))->value(),
+                TfrmConfig::CheckedIndex(fx.dialog->RadioGroup(r))};
+        if (hasCross(r)) {
+            row.limit = fx.check(QStringLiteral("cb_limit%1").arg(r))->isChecked();
+            row.limitShow = fx.check(QStringLiteral("cb_lilmit_show%1").arg(r))->isChecked();
+            row.share = fx.check(QStringLiteral("cb_share%1").arg(r))->isChecked();
+            row.bFirst = fx.check(QStringLiteral("cb_Bfirst%1").arg(r))->isChecked();
+            row.limitA = fx.spin(QStringLiteral("SE_A%1").arg(r))->value();
+            row.limitB = fx.spin(QStringLiteral("SE_B%1").arg(r))->value();
+            row.f = fx.time(QStringLiteral("F_%1").arg(r))->timeText();
+            row.alarmF = fx.time(QStringLiteral("ALF_%1").arg(r - 2))->timeText();
+        }
+        return row;
+    }
+
+    // A distinct, recognisable value in every column of a row.
+    static Row sampleRow(int r) {
+        Row row{QStringLiteral("第%1段").arg(r),
+                QStringLiteral("%1:00").arg(r, 2, 10, QLatin1Char('0')),
+                QStringLiteral("00:%1").arg(r, 2, 10, QLatin1Char('0')), r, r % 3};
+        if (hasCross(r)) {
+            row.limit = r % 2;
+            row.limitShow = true;
+            row.share = r % 2 == 0;
+            row.bFirst = r == 4 || r == 5;
+            row.limitA = 10 + r;
+            row.limitB = 20 + r;
+            row.f = QStringLiteral("%1:30").arg(r, 2, 10, QLatin1Char('0'));
+            row.alarmF = QStringLiteral("00:%1").arg(10 + r);
+        }
+        return row;
+    }
+
+    static void writeRow(DialogFixture& fx, int r, const Row& row) {
+        fx.edit(QStringLiteral("edt_mc%1").arg(r))->setText(row.name);
+        fx.time(QStringLiteral("ST_%1").arg(r))->setTimeText(row.time);
+        fx.time(QStringLiteral("AL_%1").arg(r))->setTimeText(row.alarm);
+        fx.spin(QStringLiteral("djs%1").arg(r))->setValue(row.djs);
+        TfrmConfig::SetCheckedIndex(fx.dialog->RadioGroup(r), row.show);
+        if (hasCross(r)) {
+            fx.check(QStringLiteral("cb_limit%1").arg(r))->setChecked(row.limit);
+            fx.check(QStringLiteral("cb_lilmit_show%1").arg(r))->setChecked(row.limitShow);
+            fx.check(QStringLiteral("cb_share%1").arg(r))->setChecked(row.share);
+            fx.check(QStringLiteral("cb_Bfirst%1").arg(r))->setChecked(row.bFirst);
+            fx.spin(QStringLiteral("SE_A%1").arg(r))->setValue(row.limitA);
+            fx.spin(QStringLiteral("SE_B%1").arg(r))->setValue(row.limitB);
+            fx.time(QStringLiteral("F_%1").arg(r))->setTimeText(row.f);
+            fx.time(QStringLiteral("ALF_%1").arg(r - 2))->setTimeText(row.alarmF);
+        }
+    }
+
+    // What a moved-out row keeps: its display choice, and "攻辩" columns the target lacks.
+    static Row clearedRow(int r, int show, bool keepCross) {
+        Row row{QString(), QStringLiteral("  :  "), QStringLiteral("  :  "), 0, show};
+        if (hasCross(r)) {
+            if (keepCross) {
+                Row s = sampleRow(r);
+                row.limit = s.limit, row.limitShow = s.limitShow, row.share = s.share,
+                row.bFirst = s.bFirst, row.limitA = s.limitA, row.limitB = s.limitB, row.f = s.f,
+                row.alarmF = s.alarmF;
+            } else {
+                row.limitA = 5, row.limitB = 5, row.f = row.alarmF = QStringLiteral("  :  ");
+            }
+        }
+        return row;
+    }
+
+    static void fillAllRows(DialogFixture& fx) {
+        for (int r = 1; r <= 15; ++r) writeRow(fx, r, sampleRow(r));
+    }
+
+    static bool anyNumberBold(DialogFixture& fx) {
+        for (int r = 1; r <= 15; ++r)
+            if (fx.child<QLabel>(QStringLiteral("lbl_%1").arg(r))->font().bold()) return true;
+        return false;
+    }
+
+private slots:
+    void initTestCase() {
+        QFont::insertSubstitution(QStringLiteral("宋体"), QStringLiteral("AR PL UMing CN"));
+    }
+
+    void opensWithDefaultsWithoutFile() {
+        DialogFixture fx;
+        fx.targets.label_title1->setCaption(QStringLiteral("Brenwick"));
+        fx.targets.lbl_Group->hide();
+        TfrmConfig& d = fx.open();
+        QCOMPARE(d.windowTitle(), QStringLiteral("设置"));
+        QCOMPARE(d.size(), QSize(510, 642));
+        QVERIFY(!(d.windowFlags() & Qt::WindowCloseButtonHint));
+        QCOMPARE(fx.child<QTabWidget>("vis")->currentIndex(), 0);
+        QCOMPARE(fx.child<QTabWidget>("RzPageControl2")->currentIndex(), 0);
+        QVERIFY(fx.child<QPushButton>("btn_up")->isHidden());
+        QVERIFY(fx.child<QPushButton>("btn_down")->isHidden());
+        QCOMPARE(d.SelectedRow(), 0);
+
+        QCOMPARE(fx.edit("FlatEdit_toptitle")->text(), QString());
+        QCOMPARE(fx.edit("FlatEdit_toptitle1")->text(), QString());
+        QCOMPARE(fx.edit("edt_True")->text(), QStringLiteral("正方"));
+        QCOMPARE(fx.edit("edt_false")->text(), QStringLiteral("反方"));
+        QVERIFY(fx.check("cb_Group")->isChecked());
+        for (const char* box : {"CB_Bold", "CB_UnderLine", "cb_addZero"})
+            QVERIFY(!fx.check(box)->isChecked());
+        QCOMPARE(fx.child<ColorEdit>("ColorEdit_BK")->value(), 15780518);
+        QCOMPARE(fx.child<QComboBox>("cb_image_style")->currentText(), QStringLiteral("居中"));
+        for (const char* f :
+             {"JvFilenameEdit_start", "JvFilenameEdit_alarm", "JvFilenameEdit_Djs",
+              "JvFilenameEdit_Over", "File_limitA", "File_limitB", "File_bk", "File_gif"})
+            QCOMPARE(fx.child<FileNameEdit>(f)->text(), QString());
+
+        // Loading counts as a change: names reach the window, a true ShowGroupName shows the
+        // stage name; an empty title loaded into an empty field runs nothing.
+        QCOMPARE(fx.targets.label_true->caption(), QStringLiteral("正方"));
+        QCOMPARE(fx.targets.Label_false->caption(), QStringLiteral("反方"));
+        QVERIFY(!fx.targets.lbl_Group->isHidden());
+        QCOMPARE(fx.targets.label_title1->caption(), QStringLiteral("Brenwick"));
+
+        // The load replaces ST_1's "00:00" too; spin fields read 0 and show their minimum.
+        for (int r = 1; r <= 15; ++r) QCOMPARE(readRow(fx, r), clearedRow(r, 0, false));
+        QVERIFY(fx.boxes.isEmpty());
+    }
+
+    void controlsAreNamedAndTaggedByColumn() {
+        DialogFixture fx;
+        fx.open();
+        QCOMPARE(fx.dialog->findChildren<TimeEdit*>().size(), 46);
+        const struct {
+            const char* name;
+            int tag;
+        } cases[] = {{"edt_mc15", 15},
+                     {"ST_1", 101},
+                     {"AL_15", 215},
+                     {"djs7", 307},
+                     {"RG9", 9},
+                     {"SE_A3", 403},
+                     {"SE_B10", 510},
+                     {"ALF_1", 803},
+                     {"ALF_8", 810},
+                     {"cb_limit5", 905},
+                     {"cb_share4", 1004},
+                     {"F_3", 1103},
+                     {"cb_Bfirst10", 1110},
+                     {"cb_lilmit_show6", 1206},
+                     {"lbl_12", 12}};
+        for (const auto& c : cases) {
+            QWidget* w = fx.child<QWidget>(QString::fromLatin1(c.name));
+            QVERIFY2(w, c.name);
+            QCOMPARE(w->property("tag").toInt(), c.tag);
+        }
+        for (const char* absent : {"cb_limit2", "SE_A11", "F_1", "ALF_9", "ALF_0", "cb_Bfirst11"})
+            QVERIFY2(!fx.child<QWidget>(QString::fromLatin1(absent)), absent);
+        QCOMPARE(fx.child<QSpinBox>("djs1")->maximum(), 60);
+        QCOMPARE(fx.child<QSpinBox>("SE_B4")->minimum(), 5);
+
+        auto* menu = fx.child<QToolButton>("ArrowButton")->menu();
+        QStringList captions;
+        QList<int> tags;
+        for (QAction* a : menu->actions())
+            captions << a->text(), tags << a->property("tag").toInt();
+        QCOMPARE(captions, (QStringList{"开始", "报警", "倒计时", "超时", "攻辩正方", "攻辩反方"}));
+        QCOMPARE(tags, (QList<int>{1, 2, 3, 4, 5, 6}));
+        QCOMPARE(fx.child<FileNameEdit>("File_limitA")->filter(),
+                 QStringLiteral("WAV Files(*.wav) (*.WAV *.wav);;MIDI Files(*.mid) (*.MID *.mid);;"
+                                "MIDI Files(*.midi) (*.MIDI *.midi)"));
+        QCOMPARE(fx.child<FileNameEdit>("File_bk")->filter(),
+                 QStringLiteral("Image Files(*.jpg) (*.jpg *.JPG *.jpeg *.JPEG)"));
+    }
+
+    void okWritesEveryKeyOfBothPages() {
+        DialogFixture fx;
+        fx.open();
+        fx.dialog->btnokClick();
+        QVERIFY(fx.boxes.isEmpty());
+        QCOMPARE(fx.dialog->result(), int(QDialog::Accepted));
+        const auto file = fx.parsedFile();
+
+        const QMap<QString, QString> system = {
+            {"toptitle", ""},        {"toptitle1", ""},      {"Name_True", "正方"},
+            {"Name_False", "反方"},  {"ShowGroupName", "1"}, {"BKFile", ""},
+            {"BKColor", "15780518"}, {"BKStyle", "0"},       {"GIFFile", ""}};
+        QCOMPARE(file["system"], system);
+        for (const char* k : {"Bold", "UnderLine", "AddZero"})
+            QCOMPARE(file["timelabel"][k], QStringLiteral("0"));
+        const QMap<QString, QString> sound = {{"Sound_Start", ""},  {"Sound_Alarm", ""},
+                                              {"Sound_DJS", ""},    {"Sound_Over", ""},
+                                              {"Sound_LimitA", ""}, {"Sound_LimitB", ""}};
+        QCOMPARE(file["sound"], sound);
+
+        QMap<QString, QString> group;
+        for (int r = 1; r <= 15; ++r) {
+            const QString n = QString::number(r);
+            group["Name" + n] = "";
+            group["Time" + n] = "  :  ";
+            group["Alarm" + n] = "  :  ";
+            group["DJS" + n] = "0";
+            group["Show" + n] = "0";
+            if (!hasCross(r)) continue;
+            group["Limit" + n] = "0";
+            group["Limit_Show" + n] = "0";
+            group["LimitA" + n] = "5";
+            group["LimitB" + n] = "5";
+            group["Share" + n] = "0";
+            group["F" + n] = "  :  ";
+            group["Bfirst" + n] = "0";
+            group["AlarmF" + n] = "  :  ";
+        }
+        for (const QString& k : kFontKeys)
+            group[k] = file["group"].value(k);  // the stage-name look
+        QCOMPARE(file["group"], group);
+
+        for (const char* section : {"title1", "title2", "timelabel", "label_true_false", "alarm",
+                                    "txt", "over", "group", "limit"})
+            for (const QString& k : kFontKeys)
+                QVERIFY2(file[section].contains(k),
+                         qPrintable(QStringLiteral("%1 %2").arg(section, k)));
+        QCOMPARE(file.size(), 11);
+    }
+
+    void openAndOkLeavesTheFileAsItWas() {
+        DialogFixture fx;
+        fx.open();
+        fillAllRows(fx);
+        fx.edit("FlatEdit_toptitle")->setText(QStringLiteral("  杯赛 决赛  "));
+        fx.edit("FlatEdit_toptitle1")->setText(QStringLiteral("www.example.org"));
+        fx.edit("edt_True")
+            ->setText(QStringLiteral(" 甲队"));  // the blank is stored, not read back
+        fx.check("CB_Bold")->setChecked(true);
+        fx.check("cb_Group")->setChecked(false);
+        fx.child<FileNameEdit>("JvFilenameEdit_alarm")->setText(QStringLiteral("sounds/bell.wav"));
+        fx.child<FileNameEdit>("File_bk")->setText(QStringLiteral("/pictures/hall.jpg"));
+        fx.child<ColorEdit>("ColorEdit_BK")->setValue(MakeStoredColor(196, 196, 255));
+        fx.child<QComboBox>("cb_image_style")->setCurrentIndex(4);
+        LabelLook look = fx.targets.lbl->look();
+        look.FontSize = 96;
+        look.Effect.Shadow = true;
+        fx.targets.lbl->setLook(look);
+        fx.dialog->btnokClick();
+        const QByteArray first = fx.fileBytes();
+        const auto parsed = fx.parsedFile();
+        QCOMPARE(parsed["system"]["toptitle"], QStringLiteral("杯赛 决赛"));
+        QCOMPARE(parsed["system"]["Name_True"], QStringLiteral(" 甲队"));
+        QCOMPARE(parsed["group"]["Name7"], QStringLiteral("第7段"));
+        QCOMPARE(parsed["group"]["AlarmF5"], QStringLiteral("00:15"));
+        QCOMPARE(parsed["timelabel"]["FontSize"], QStringLiteral("96"));
+
+        fx.open();
+        for (int r = 1; r <= 15; ++r) QCOMPARE(readRow(fx, r), sampleRow(r));
+        QVERIFY(fx.targets.lbl_Group->isHidden());
+        QCOMPARE(fx.edit("edt_True")->text(), QStringLiteral("甲队"));
+        fx.dialog->btnokClick();
+        const QByteArray second = fx.fileBytes();
+        fx.open();
+        fx.dialog->btnokClick();
+        QCOMPARE(fx.fileBytes(), second);
+        auto again = fx.parsedFile();
+        again["system"]["Name_True"] = QStringLiteral(" 甲队");
+        QCOMPARE(again, parsed);
+    }
+
+    void cancelLeavesTheFileUntouched() {
+        DialogFixture fx;
+        fx.open();
+        fx.dialog->btnokClick();
+        const QByteArray before = fx.fileBytes();
+        fx.open();
+        fx.edit("edt_mc1")->setText(QStringLiteral("changed"));
+        fx.edit("FlatEdit_toptitle")->setText(QStringLiteral("changed"));
+        fx.child<QPushButton>("btncancel")->click();
+        QCOMPARE(fx.dialog->result(), int(QDialog::Rejected));
+        QCOMPARE(fx.fileBytes(), before);
+    }
+
+    void badValuesLoadClampedAndSaveSoundValues() {
+        DialogFixture fx;
+        SettingsFile& s = *fx.settings;
+        s.WriteText("Group", "DJS2", "90");
+        s.WriteText("Group", "DJS3", "-4");
+        s.WriteText("Group", "LimitB5", "100");
+        s.WriteText("Group", "Show3", "7");
+        s.WriteText("Group", "Show4", "-2");
+        s.WriteText("Group", "Time5", "9:5");
+        s.WriteText("Group", "Time6", "ab:cd");
+        s.WriteText("Group", "Alarm7", "1 :5 ");   // partly filled: kept as it stands
+        s.WriteText("Group", "Limit_show8", "1");  // the spelling it is read with
+        s.WriteText("Group", "BFIRST8", "1");
+        s.WriteText("SYSTEM", "BKStyle", "9");
+        s.WriteText("SYSTEM", "BKColor", "blue");
+        s.WriteText("SYSTEM", "ShowGroupName", "yes");
+        fx.open();
+        QCOMPARE(fx.spin("djs2")->value(), 60);
+        QCOMPARE(fx.spin("djs3")->value(), 0);
+        QCOMPARE(fx.spin("SE_A4")->value(), 5);
+        QCOMPARE(fx.spin("SE_B5")->value(), 60);
+        QCOMPARE(TfrmConfig::CheckedIndex(fx.dialog->RadioGroup(3)), 2);
+        QCOMPARE(TfrmConfig::CheckedIndex(fx.dialog->RadioGroup(4)), -1);
+        QCOMPARE(fx.time("ST_5")->timeText(), QStringLiteral("09:05"));
+        QCOMPARE(fx.time("ST_6")->timeText(), QStringLiteral("  :  "));
+        QCOMPARE(fx.time("AL_7")->timeText(), QStringLiteral("1 :5 "));
+        QVERIFY(fx.check("cb_lilmit_show8")->isChecked());
+        QVERIFY(fx.check("cb_Bfirst8")->isChecked());
+        QCOMPARE(fx.child<QComboBox>("cb_image_style")->currentIndex(), 0);
+        QCOMPARE(fx.child<ColorEdit>("ColorEdit_BK")->value(), 15780518);
+        QVERIFY(fx.check("cb_Group")->isChecked());
+        fx.dialog->btnokClick();
+        QVERIFY(fx.boxes.isEmpty());
+        const auto g = fx.parsedFile()["group"];
+        QCOMPARE(g["DJS2"], QStringLiteral("60"));
+        QCOMPARE(g["DJS3"], QStringLiteral("0"));
+        QCOMPARE(g["LimitA4"], QStringLiteral("5"));
+        QCOMPARE(g["LimitB5"], QStringLiteral("60"));
+        QCOMPARE(g["Show3"], QStringLiteral("2"));
+        QCOMPARE(g["Show4"], QStringLiteral("-1"));
+        QCOMPARE(g["Time5"], QStringLiteral("09:05"));
+        QCOMPARE(g["Time6"], QStringLiteral("  :  "));
+        QCOMPARE(g["Alarm7"], QStringLiteral("1 :5 "));
+        QCOMPARE(fx.parsedFile()["system"]["BKStyle"], QStringLiteral("0"));
+        QCOMPARE(fx.parsedFile()["system"]["BKColor"], QStringLiteral("15780518"));
+    }
+
+    void rowMove_data() {
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<int>("direction");  // 0 up, 1 down
+        QTest::addColumn<int>("times");
+        QTest::newRow("up from 5") << 5 << 0 << 1;
+        QTest::newRow("up from 5 twice") << 5 << 0 << 2;
+        QTest::newRow("down from 6") << 6 << 1 << 1;
+        QTest::newRow("up from 3: no cross columns in row 2") << 3 << 0 << 1;
+        QTest::newRow("down from 10: no cross columns in row 11") << 10 << 1 << 1;
+        QTest::newRow("up from 1") << 1 << 0 << 1;
+        QTest::newRow("down from 15") << 15 << 1 << 1;
+    }
+
+    void rowMove() {
+        QFETCH(int, selected);
+        QFETCH(int, direction);
+        QFETCH(int, times);
+        DialogFixture fx;
+        fx.open();
+        fillAllRows(fx);
+        QTest::mouseDClick(fx.child<QLabel>(QStringLiteral("lbl_%1").arg(selected)),
+                           Qt::LeftButton);
+        QCOMPARE(fx.dialog->SelectedRow(), selected);
+        QVERIFY(fx.child<QLabel>(QStringLiteral("lbl_%1").arg(selected))->font().bold());
+        QPushButton* button = fx.child<QPushButton>(direction == 0 ? "btn_up" : "btn_down");
+        for (int i = 0; i < times; ++i) fx.dialog->btn_upClick(button->property("tag").toInt());
+
+        const int target = direction == 0 ? selected - 1 : selected + 1;
+        QVector<Row> expected;
+        for (int r = 0; r <= 15; ++r) expected << sampleRow(r);
+        if (target >= 1 && target <= 15) {
+            const bool crossBoth = hasCross(target) && hasCross(selected);
+            Row moved = sampleRow(selected);
+            if (times == 2) moved = clearedRow(selected, sampleRow(selected).show, false);
+            Row t = sampleRow(target);
+            t.name = moved.name, t.time = moved.time, t.alarm = moved.alarm, t.djs = moved.djs,
+            t.show = moved.show;
+            if (crossBoth) {
+                t.limit = moved.limit, t.limitShow = moved.limitShow, t.share = moved.share,
+                t.bFirst = moved.bFirst, t.limitA = moved.limitA, t.limitB = moved.limitB,
+                t.f = moved.f, t.alarmF = moved.alarmF;
+            }
+            expected[target] = t;
+            expected[selected] = clearedRow(selected, sampleRow(selected).show, !crossBoth);
+        }
+        for (int r = 1; r <= 15; ++r) QCOMPARE(readRow(fx, r), expected[r]);
+        // A move past either end stops before the numbers are redrawn.
+        QCOMPARE(anyNumberBold(fx), target < 1 || target > 15);
+        QCOMPARE(fx.dialog->SelectedRow(), selected);
+        QVERIFY(fx.boxes.isEmpty());
+    }
+
+    void rowMoveCopiesTurnLimitAndShowsMinimumInSource() {
+        DialogFixture fx;
+        fx.open();
+        fx.spin("SE_A6")->setValue(30);
+        fx.dialog->lbl_1DblClick(6);
+        fx.dialog->btn_upClick(1);
+        QCOMPARE(fx.spin("SE_A7")->value(), 30);
+        QCOMPARE(fx.spin("SE_A6")->value(), 5);
+    }
+
+    void rowMoveWithoutSelectionAsksForOne() {
+        DialogFixture fx;
+        fx.open();
+        fillAllRows(fx);
+        fx.child<QPushButton>("btn_down")->click();
+        QCOMPARE(fx.boxes.size(), 1);
+        QCOMPARE(fx.boxes[0].text, QStringLiteral("请先双击序号选中！"));
+        QCOMPARE(fx.boxes[0].caption, QStringLiteral("Zandrel"));
+        for (int r = 1; r <= 15; ++r) QCOMPARE(readRow(fx, r), sampleRow(r));
+    }
+
+    void moveButtonsShowOnlyOnStagePage() {
+        DialogFixture fx;
+        fx.open();
+        auto* vis = fx.child<QTabWidget>("vis");
+        vis->setCurrentIndex(1);
+        QVERIFY(!fx.child<QPushButton>("btn_up")->isHidden());
+        QVERIFY(!fx.child<QPushButton>("btn_down")->isHidden());
+        vis->setCurrentIndex(0);
+        QVERIFY(fx.child<QPushButton>("btn_up")->isHidden());
+        QVERIFY(fx.child<QPushButton>("btn_down")->isHidden());
+    }
+
+    void timeFieldExitRule() {
+        DialogFixture fx;
+        fx.settings->WriteText("Group", "Time4", "1 :5 ");
+        TfrmConfig& d = fx.open();
+        d.show();
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        fx.child<QTabWidget>("vis")->setCurrentIndex(1);
+
+        // Passing through a blank field fills it with zeros.
+        TimeEdit* st2 = fx.time("ST_2");
+        st2->setFocus();
+        QVERIFY(st2->hasFocus());
+        fx.time("AL_2")->setFocus();
+        QCOMPARE(st2->timeText(), QStringLiteral("00:00"));
+
+        // A partly filled field from the file may be left as it is.
+        TimeEdit* st4 = fx.time("ST_4");
+        st4->setFocus();
+        fx.time("AL_4")->setFocus();
+        QCOMPARE(st4->timeText(), QStringLiteral("1 :5 "));
+
+        // One digit typed: leaving is refused with the message, focus kept, cursor on the gap.
+        TimeEdit* st3 = fx.time("ST_3");
+        st3->setFocus();
+        st3->setCursorPosition(0);
+        QTest::keyClick(st3, Qt::Key_1);
+        QCOMPARE(st3->timeText(), QStringLiteral("1 :  "));
+        fx.time("AL_3")->setFocus();
+        QTRY_COMPARE(fx.boxes.size(), 1);
+        QCOMPARE(fx.boxes[0].text,
+                 QStringLiteral("Invalid input value.  Use escape key to abandon changes"));
+        QVERIFY(st3->hasFocus());
+        QCOMPARE(st3->cursorPosition(), 1);
+        QCOMPARE(fx.time("AL_3")->timeText(), QStringLiteral("  :  "));  // never had the focus
+
+        // OK waits for the field as well.
+        fx.dialog->btnokClick();
+        QVERIFY(d.isVisible());
+        QTRY_COMPARE(fx.boxes.size(), 2);
+
+        // Esc gives the field back its text and keeps the dialog open; then it may be left.
+        QTest::keyClick(st3, Qt::Key_Escape);
+        QCOMPARE(st3->timeText(), QStringLiteral("  :  "));
+        QVERIFY(d.isVisible());
+        fx.time("AL_3")->setFocus();
+        QVERIFY(fx.time("AL_3")->hasFocus());
+        QCOMPARE(st3->timeText(), QStringLiteral("00:00"));
+
+        // A completed field leaves without a word.
+        TimeEdit* al5 = fx.time("AL_5");
+        al5->setFocus();
+        al5->setCursorPosition(0);
+        QTest::keyClicks(al5, "0130");
+        QCOMPARE(al5->timeText(), QStringLiteral("01:30"));
+        fx.time("ST_6")->setFocus();
+        QVERIFY(fx.time("ST_6")->hasFocus());
+        QCOMPARE(al5->timeText(), QStringLiteral("01:30"));
+        QCoreApplication::processEvents();
+        QCOMPARE(fx.boxes.size(), 2);
+
+        // Neither Esc nor Enter closes the dialog.
+        QTest::keyClick(&d, Qt::Key_Escape);
+        QTest::keyClick(&d, Qt::Key_Return);
+        QVERIFY(d.isVisible());
+        d.hide();
+    }
+
+    void firstTitleAndSideNamesPreviewAtEachKey() {
+        DialogFixture fx;
+        fx.open();
+        fx.targets.label_title2->setCaption(QStringLiteral("second"));
+        QLineEdit* title = fx.edit("FlatEdit_toptitle");
+        QString typed;
+        for (QChar c : QStringLiteral(" Cup")) {
+            QTest::keyClicks(title, QString(c));
+            typed += c;
+            QCOMPARE(fx.targets.label_title1->caption(), typed);
+        }
+        QTest::keyClicks(fx.edit("FlatEdit_toptitle1"), "abc");
+        QCOMPARE(fx.targets.label_title2->caption(), QStringLiteral("second"));
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("队"));
+        QApplication::sendEvent(fx.edit("edt_false"), &press);
+        QCOMPARE(fx.targets.Label_false->caption(), QStringLiteral("反方队"));
+        fx.check("cb_Group")->click();
+        QVERIFY(fx.targets.lbl_Group->isHidden());
+        fx.check("cb_Group")->click();
+        QVERIFY(!fx.targets.lbl_Group->isHidden());
+    }
+
+    void fontButtonsEditTargetAndTwin() {
+        DialogFixture fx;
+        fx.open();
+        LabelLook chosen;
+        chosen.FontName = "楷体_GB2312";
+        chosen.FontSize = 30;
+        chosen.Effect.Gradual = true;
+        fx.styleAnswer = chosen;
+        const struct {
+            const char* button;
+            AALabel* target;
+            AALabel* twin;
+        } cases[] = {{"btn_font_timelabel", fx.targets.lbl, fx.targets.lbl1},
+                     {"btnfont_name", fx.targets.label_true, fx.targets.Label_false},
+                     {"btn_limit_font", fx.targets.lbl_limitA, fx.targets.lbl_limitB},
+                     {"Btn_topfont", fx.targets.label_title1, nullptr},
+                     {"Btn_topfont1", fx.targets.label_title2, nullptr}};
+        for (const auto& c : cases) {
+            fx.child<QPushButton>(c.button)->click();
+            QCOMPARE(c.target->look().FontName, chosen.FontName);
+            QCOMPARE(c.target->look().Effect, chosen.Effect);
+            if (c.twin) QCOMPARE(c.twin->look().FontSize, 30);
+        }
+        QCOMPARE(fx.styleRequests.size(), 5);
+        QCOMPARE(fx.targets.label_title2->look().FontSize, 30);
+        QCOMPARE(fx.targets.label_title1->look().FontSize, 30);
+
+        // Cancelled: nothing changes.
+        fx.styleAnswer.reset();
+        LabelLook other = fx.targets.lbl_limitA->look();
+        other.FontSize = 11;
+        fx.targets.lbl_limitA->setLook(other);
+        fx.child<QPushButton>("btn_limit_font")->click();
+        QCOMPARE(fx.targets.lbl_limitA->look().FontSize, 11);
+        QCOMPARE(fx.targets.lbl_limitB->look().FontSize, 30);
+    }
+
+    void stageNameFontKeepsItsVisibility() {
+        DialogFixture fx;
+        fx.settings->WriteFlag("SYSTEM", "ShowGroupName", false);
+        fx.targets.lbl_Group->hide();
+        fx.open();
+        QVERIFY(fx.targets.lbl_Group->isHidden());  // an unticked box loaded: nothing ran
+        bool shownWhileEditing = false;
+        fx.whileStyleDialog = [&] { shownWhileEditing = !fx.targets.lbl_Group->isHidden(); };
+        for (bool confirm : {false, true}) {
+            shownWhileEditing = false;
+            if (confirm) fx.styleAnswer = LabelLook{};
+            fx.child<QPushButton>("btn_font_group")->click();
+            QVERIFY(shownWhileEditing);
+            QVERIFY(fx.targets.lbl_Group->isHidden());
+        }
+    }
+
+    void alarmAndTimeOutLooksStoredAtClockSize() {
+        DialogFixture fx;
+        fx.open();
+        LabelLook clock = fx.targets.lbl->look();
+        clock.FontSize = 72;
+        fx.targets.lbl->setLook(clock);
+        LabelLook alarm;
+        alarm.FontSize = 20;
+        alarm.FontName = "黑体";
+        alarm.FontColor = MakeStoredColor(255, 0, 0);
+        fx.styleAnswer = alarm;
+        fx.child<QPushButton>("btn_font_Alarm")->click();
+        QCOMPARE(fx.dialog->AALabel_al()->look().FontSize, 72);
+        alarm.FontSize = 10;
+        fx.styleAnswer = alarm;
+        fx.child<QPushButton>("btn_font_TimeOut")->click();
+        QCOMPARE(fx.dialog->AALabel_Over()->look().FontSize, 72);
+        fx.dialog->btnokClick();
+        const auto file = fx.parsedFile();
+        QCOMPARE(file["alarm"]["FontSize"], QStringLiteral("72"));
+        QCOMPARE(file["alarm"]["FontName"], QStringLiteral("黑体"));
+        QCOMPARE(file["alarm"]["FontColor"], QStringLiteral("255"));
+        QCOMPARE(file["over"]["FontSize"], QStringLiteral("72"));
+        // The hidden samples are never shown.
+        QVERIFY(fx.dialog->AALabel_al()->isHidden());
+    }
+
+    void hiddenSampleLooksCarriedThrough() {
+        DialogFixture fx;
+        fx.settings->WriteNumber("TXT", "FontSize", 33);
+        fx.settings->WriteText("TXT", "FontName", "仿宋");
+        fx.settings->WriteNumber("Over", "Angle", -45);
+        fx.open();
+        fx.dialog->btnokClick();
+        const auto file = fx.parsedFile();
+        QCOMPARE(file["txt"]["FontSize"], QStringLiteral("33"));
+        QCOMPARE(file["txt"]["FontName"], QStringLiteral("仿宋"));
+        QCOMPARE(file["over"]["Angle"], QStringLiteral("-45"));
+    }
+
+    void failedWriteKeepsDialogOpen() {
+        DialogFixture fx;
+        fx.settings = std::make_unique<SettingsFile>(
+            (fx.dir.path() + QStringLiteral("/missing/kvora.ini")).toStdString());
+        TfrmConfig& d = fx.open();
+        d.show();
+        fx.child<QPushButton>("btnok")->click();
+        QCOMPARE(fx.boxes.size(), 1);
+        QCOMPARE(fx.boxes[0].caption, QStringLiteral("Zandrel"));
+        QCOMPARE(fx.boxes[0].icon, MessageIcon::Error);
+        QVERIFY2(fx.boxes[0].text.startsWith(QStringLiteral("Unable to write to")),
+                 qPrintable(fx.boxes[0].text));
+        QVERIFY(d.isVisible());
+        QCOMPARE(d.result(), 0);
+        d.hide();
+    }
+
+    void previewSoundMessages() {
+        DialogFixture fx;
+        fx.open();
+        QMenu* menu = fx.child<QToolButton>("ArrowButton")->menu();
+        menu->actions()[0]->trigger();  // empty field
+        QCOMPARE(fx.boxes.size(), 1);
+        QCOMPARE(fx.boxes[0].caption, QStringLiteral("提示"));
+        QCOMPARE(fx.boxes[0].text, QStringLiteral("声音文件不存在！"));
+        QCOMPARE(fx.boxes[0].icon, MessageIcon::Warning);
+        QCOMPARE(fx.boxes[0].parent, nullptr);
+
+        // A file that exists but is no sound.
+        const QString junk = fx.dir.path() + QStringLiteral("/junk.wav");
+        QFile f(junk);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not a sound at all");
+        f.close();
+        fx.child<FileNameEdit>("File_limitB")->setText(QLatin1Char('"') + junk + QLatin1Char('"'));
+        menu->actions()[5]->trigger();
+        QCOMPARE(fx.boxes.size(), 2);
+        QCOMPARE(
+            fx.boxes[1].text,
+            QStringLiteral("无法播放声音文件！\n请检查您的机器的音频设备是否安装或驱动是否正常！"));
+        QCOMPARE(fx.player.MediaFiles(), (std::vector<std::string>{junk.toStdString()}));
+    }
+};
+
+QTEST_MAIN(ConfigDialogTest)
+#include "config_dialog_test.moc"
