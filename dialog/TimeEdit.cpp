@@ -89,6 +89,7 @@ void TimeEdit::refuseExit() {
                        QStringLiteral("Invalid input value.  Use escape key to abandon changes"),
                        MessageIcon::Error);
         if (self && self->isVisible()) {
+            self->window()->activateWindow();
             self->setFocus(Qt::OtherFocusReason);
             self->setCursorPosition(self->firstUnfilledPlace());
         }
@@ -107,7 +108,8 @@ void TimeEdit::focusInEvent(QFocusEvent* event) {
 void TimeEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
     if (refocusing_ || IsWindowSwitch(event->reason()) || !hasFocusRecord_) return;
-    if (!window()->isVisible()) return;
+    // Hidden with its page or its window: the user has not left the field.
+    if (!isVisible() || !window()->isVisible()) return;
     if (isModified() && !isComplete()) {
         refuseExit();
         return;

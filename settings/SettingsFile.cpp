@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
-#include <unordered_map>
+#include <vector>
 
 #include "Codepage.h"
 
@@ -67,6 +67,96 @@ std::string StoredValue(std::string_view utf8) {
     return gbk;
 }
 
+uint64_t NameHash(std::string_view name) {
+    uint64_t h = 14695981039346656037ull;
+    for (char c : name) {
+        h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    return h;
+}
+
+// Names to entries, first one wins. Open addressing over one arena of names, so that a parse
+// allocates next to nothing per key.
+template <typename Value>
+class NameIndex {
+public:
+    struct Entry {
+        uint64_t hash;
+        size_t nameAt;
+        size_t nameLength;
+        Value value;
+    };
+
+    void Clear(size_t expected) {
+        entries_.clear();
+        names_.clear();
+        size_t capacity = 64;
+        while (capacity < expected * 2) {
+            capacity *= 2;
+        }
+        slots_.assign(capacity, 0);
+    }
+
+    Value* Find(std::string_view name) {
+        Entry* e = Probe(name, NameHash(name), nullptr);
+        return e == nullptr ? nullptr : &e->value;
+    }
+
+    // Index of the entry added, or of the one that already had the name.
+    size_t Insert(std::string_view name, const Value& value, bool& added) {
+        if ((entries_.size() + 1) * 2 > slots_.size()) {
+            Grow();
+        }
+        const uint64_t hash = NameHash(name);
+        size_t slot = 0;
+        if (Entry* e = Probe(name, hash, &slot)) {
+            added = false;
+            return static_cast<size_t>(e - entries_.data());
+        }
+        entries_.push_back(Entry{hash, names_.size(), name.size(), value});
+        names_.append(name);
+        slots_[slot] = entries_.size();
+        added = true;
+        return entries_.size() - 1;
+    }
+
+    std::vector<Entry>& Entries() { return entries_; }
+    size_t Size() const { return entries_.size(); }
+
+private:
+    Entry* Probe(std::string_view name, uint64_t hash, size_t* freeSlot) {
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            if (slots_[i] == 0) {
+                if (freeSlot != nullptr) {
+                    *freeSlot = i;
+                }
+                return nullptr;
+            }
+            Entry& e = entries_[slots_[i] - 1];
+            if (e.hash == hash && std::string_view(names_).substr(e.nameAt, e.nameLength) == name) {
+                return &e;
+            }
+        }
+    }
+
+    void Grow() {
+        slots_.assign(slots_.size() * 2, 0);
+        const size_t mask = slots_.size() - 1;
+        for (size_t k = 0; k < entries_.size(); ++k) {
+            size_t i = entries_[k].hash & mask;
+            while (slots_[i] != 0) {
+                i = (i + 1) & mask;
+            }
+            slots_[i] = k + 1;
+        }
+    }
+
+    std::vector<Entry> entries_;
+    std::vector<size_t> slots_ = std::vector<size_t>(64, 0);  // entry index + 1; 0 is free
+    std::string names_;
+};
+
 }  // namespace
 
 struct SettingsFile::Cache {
@@ -85,13 +175,14 @@ struct SettingsFile::Cache {
 
     State state = State::Missing;
     bool parsed = false;
-    std::string bytes;                                  // the file as last read or written
-    std::string lineEnd;                                // the file's own style
-    std::unordered_map<std::string, KeyLine> keys;      // "section\0key", first one wins
-    std::unordered_map<std::string, Section> sections;  // first section of each name
-    std::string scratch;                                // reused for reading and for lookups
-    size_t keysSeen = 0;                                // at the last parse, to size the next one
-    bool grouped = false;                               // writes stay here until the group commits
+    std::string bytes;            // the file as last read or written
+    std::string lineEnd;          // the file's own style
+    NameIndex<KeyLine> keys;      // "section\0key", first one wins
+    NameIndex<Section> sections;  // first section of each name
+    std::string scratch;          // reused for reading and for lookups
+    size_t keysSeen = 0;          // at the last parse, to size the next one
+    size_t sectionsSeen = 0;
+    bool grouped = false;  // writes stay here until the group commits
     bool groupChanged = false;
 
     // After one key's line got a new value, only the offsets behind it move; this spares a
@@ -109,7 +200,8 @@ struct SettingsFile::Cache {
                     offset = static_cast<size_t>(static_cast<ptrdiff_t>(offset) + delta);
                 }
             };
-            for (auto& [name, other] : keys) {
+            for (auto& entry : keys.Entries()) {
+                KeyLine& other = entry.value;
                 if (&other != &line) {
                     shift(other.keyEnd);
                     shift(other.lineEnd);
@@ -117,8 +209,8 @@ struct SettingsFile::Cache {
                     shift(other.valueEnd);
                 }
             }
-            for (auto& [name, section] : sections) {
-                shift(section.insertAt);
+            for (auto& entry : sections.Entries()) {
+                shift(entry.value.insertAt);
             }
         }
         line.lineEnd = end;
@@ -182,9 +274,8 @@ struct SettingsFile::Cache {
     }
 
     void Parse() {
-        keys.clear();
-        keys.reserve(keysSeen + 16);
-        sections.clear();
+        keys.Clear(keysSeen + 16);
+        sections.Clear(sectionsSeen + 16);
         lineEnd.clear();
         parsed = true;
 
@@ -192,7 +283,9 @@ struct SettingsFile::Cache {
         const size_t n = b.size();
         std::string sectionName;  // folded, with the trailing '\0' of a lookup key
         bool inSection = false;
-        Section* insertTarget = nullptr;
+        constexpr size_t kNone = static_cast<size_t>(-1);
+        size_t insertTarget = kNone;  // index of the section that new keys go to
+        bool added = false;
         size_t pos = 0;
         while (pos < n) {
             size_t end = pos;
@@ -231,8 +324,8 @@ struct SettingsFile::Cache {
                     }
                     sectionName.clear();
                     AppendFoldedStored(sectionName, std::string_view(b).substr(ns, ne - ns));
-                    auto [it, isNew] = sections.try_emplace(sectionName, Section{});
-                    insertTarget = isNew ? &it->second : nullptr;
+                    size_t index = sections.Insert(sectionName, Section{}, added);
+                    insertTarget = added ? index : kNone;
                     sectionName += '\0';
                     inSection = true;
                 } else if (inSection && b[s] != ';') {
@@ -250,13 +343,14 @@ struct SettingsFile::Cache {
                             }
                             scratch.assign(sectionName);
                             AppendFoldedStored(scratch, std::string_view(b).substr(s, ke - s));
-                            keys.try_emplace(scratch, KeyLine{ke, end, vs, e});
+                            keys.Insert(scratch, KeyLine{ke, end, vs, e}, added);
                         }
                     }
                 }
-                if (insertTarget != nullptr) {
-                    insertTarget->insertAt = end + term;
-                    insertTarget->needsLineEnd = term == 0;
+                if (insertTarget != kNone) {
+                    Section& target = sections.Entries()[insertTarget].value;
+                    target.insertAt = end + term;
+                    target.needsLineEnd = term == 0;
                 }
             }
             pos = end + term;
@@ -264,7 +358,8 @@ struct SettingsFile::Cache {
         if (lineEnd.empty()) {
             lineEnd = "\r\n";
         }
-        keysSeen = keys.size();
+        keysSeen = keys.Size();
+        sectionsSeen = sections.Size();
     }
 
     KeyLine* Find(std::string_view section, std::string_view key) {
@@ -272,15 +367,13 @@ struct SettingsFile::Cache {
         AppendFolded(scratch, section);
         scratch += '\0';
         AppendFolded(scratch, key);
-        auto it = keys.find(scratch);
-        return it == keys.end() ? nullptr : &it->second;
+        return keys.Find(scratch);
     }
 
     const Section* FindSection(std::string_view section) {
         scratch.clear();
         AppendFolded(scratch, section);
-        auto it = sections.find(scratch);
-        return it == sections.end() ? nullptr : &it->second;
+        return sections.Find(scratch);
     }
 };
 
