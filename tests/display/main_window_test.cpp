@@ -489,6 +489,29 @@ private slots:
         QCOMPARE(m.lbl->caption(), QStringLiteral("0:00"));
     }
 
+    void backgroundPicture_data() {
+        QTest::addColumn<QString>("storedStyle");  // empty: no key
+        QTest::addColumn<int>("style");
+        QTest::newRow("no style stored: stretched") << QString() << int(PictureStyle::Stretched);
+        QTest::newRow("0 centred") << "0" << int(PictureStyle::Centred);
+        QTest::newRow("4 tiled") << "4" << int(PictureStyle::Tiled);
+        QTest::newRow("7 keeps the start-up style") << "7" << int(PictureStyle::Centred);
+    }
+    void backgroundPicture() {
+        QFETCH(QString, storedStyle);
+        WindowUnderTest w([&](SettingsFile& s) {
+            s.WriteText("SYSTEM", "BKfile", "bk.jpg");
+            if (!storedStyle.isEmpty()) s.WriteText("SYSTEM", "BKStyle", storedStyle.toStdString());
+        });
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        QVERIFY(picture.save(w.Path("bk.jpg"), "JPEG"));
+        w.window->LoadAppearance();  // the picture exists only now
+        QVERIFY(w.window->RzBK->pictureVisible());
+        QFETCH(int, style);
+        QCOMPARE(int(w.window->RzBK->pictureStyle()), style);
+    }
+
     void backgroundFileThatIsNoPictureShowsTheFlatColour() {
         WindowUnderTest w([](SettingsFile& s) {
             s.WriteText("SYSTEM", "BKfile", "bk.jpg");
