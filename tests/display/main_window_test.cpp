@@ -152,10 +152,16 @@ private slots:
     void tenthsOfA37PointClock() {
         WindowUnderTest w([](SettingsFile& s) {
             s.WriteNumber("TimeLabel", "FontSize", 37);
-            s.WriteText("TimeLabel", "FontName", "楷体_GB2312");
+            s.WriteText("TimeLabel", "FontName", "黑体");
+            s.WriteNumber("TimeLabel", "FontColor", 255);
         });
         TfrmMain& m = *w.window;
         QCOMPARE(m.lbl->fontSize(), 37);
+        // Both tenths wear the clock's look before any start, not the design-time one.
+        for (AALabel* tenths : {m.l_ms_a, m.l_ms_b}) {
+            QCOMPARE(tenths->look().FontName, std::string("黑体"));
+            QCOMPARE(tenths->look().FontColor, 255);
+        }
         m.PlaceTenthsA();
         QCOMPARE(m.l_ms_a->fontSize(), 18);
         QCOMPARE(m.l_ms_a->x(), m.lbl->x() + m.lbl->width() + 5);
