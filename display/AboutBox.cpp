@@ -21,8 +21,8 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
     QString version = QCoreApplication::applicationVersion();
     if (version.isEmpty()) version = QStringLiteral(ZANDREL_VERSION);
     layout->addWidget(new QLabel(QStringLiteral("版本 %1").arg(version), this));
-    layout->addWidget(new QLabel(
-        QStringLiteral("问题与建议：请在 Zandrel 项目的问题跟踪处提出。"), this));
+    layout->addWidget(
+        new QLabel(QStringLiteral("问题与建议：请在 Zandrel 项目的问题跟踪处提出。"), this));
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -64,9 +64,9 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frameless
     settings_ = std::make_unique<SettingsFile>(programDir_ + "/kvora.ini");
     OrvoPlayer = std::make_unique<MediaPlayer>();
     engine_ = std::make_unique<DebateClock>(*settings_, *this, *OrvoPlayer, programDir_);
-    ticks_ = std::make_unique<TickAdapter>(
-        [this](int timer) { Guarded([&] { engine_->Tick(timer); }); },
-        [this](int timer) { return engine_->TimerEnabled(timer); });
+    ticks_ =
+        std::make_unique<TickAdapter>([this](int timer) { Guarded([&] { engine_->Tick(timer); }); },
+                                      [this](int timer) { return engine_->TimerEnabled(timer); });
     dialogRunner_ = [](TfrmMain& window) {
         ConfigTargets targets;
         targets.label_title1 = window.label_title1;
@@ -79,8 +79,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frameless
         targets.lbl_limitA = window.lbl_limitA;
         targets.lbl_limitB = window.lbl_limitB;
         targets.OrvoPlayer = window.OrvoPlayer.get();
-        auto dialog = std::make_unique<TfrmConfig>(window.Settings(), targets, window.exeDir_,
-                                                   &window);
+        auto dialog =
+            std::make_unique<TfrmConfig>(window.Settings(), targets, window.exeDir_, &window);
         dialog->exec();
     };
 
@@ -115,8 +115,7 @@ void TfrmMain::BuildElements() {
 
     RzBK = new Background(this);
     RzBK->setObjectName(QStringLiteral("RzBK"));
-    connect(RzBK, &Background::doubleClicked, this,
-            [this] { Guarded([&] { cmdStartClick(); }); });
+    connect(RzBK, &Background::doubleClicked, this, [this] { Guarded([&] { cmdStartClick(); }); });
 
     const LabelLook look = DesignLook();
     const QString dragHint = QStringLiteral("左键上下拖动");
@@ -134,8 +133,8 @@ void TfrmMain::BuildElements() {
     lbl_limitA = MakeLabel(this, "lbl_limitA", QStringLiteral("10"), dragHint, look);
     lbl_limitB = MakeLabel(this, "lbl_limitB", QStringLiteral("20"), dragHint, look);
 
-    for (AALabel* label : {label_title1, label_title2, lbl_Group, label_true, Label_false, lbl,
-                           lbl1, lbl_limitA}) {
+    for (AALabel* label :
+         {label_title1, label_title2, lbl_Group, label_true, Label_false, lbl, lbl1, lbl_limitA}) {
         connect(label, &AALabel::mousePressed, this, [this](AALabel* l, QMouseEvent* e) {
             Guarded([&] { lblMouseDown(l, e->button(), e->globalPosition().toPoint()); });
         });
@@ -162,22 +161,22 @@ void TfrmMain::BuildElements() {
         Guarded([&] { lblMouseMove(g, e->buttons(), e->globalPosition().toPoint()); });
     });
 
-    struct ButtonSpec {
+    struct ButtonRow {
         FlatButton** member;
         const char* name;
         const char* caption;
     };
-    const ButtonSpec specs[] = {
-        {&cmdStart, "cmdStart", "开始"},       {&cmdstop, "cmdstop", "停止"},
-        {&cmdPause, "cmdPause", "暂停"},       {&cmdNextTime, "cmdNextTime", "下一阶段"},
+    const ButtonRow rows[] = {
+        {&cmdStart, "cmdStart", "开始"},         {&cmdstop, "cmdstop", "停止"},
+        {&cmdPause, "cmdPause", "暂停"},         {&cmdNextTime, "cmdNextTime", "下一阶段"},
         {&cmdPriTime, "cmdPriTime", "上一阶段"}, {&cmdSet, "cmdSet", "设置"},
         {&cmdQuit, "cmdQuit", "退出"},
     };
-    for (const ButtonSpec& spec : specs) {
-        auto* button = new FlatButton(QString::fromUtf8(spec.caption), this);
-        button->setObjectName(QString::fromLatin1(spec.name));
+    for (const ButtonRow& row : rows) {
+        auto* button = new FlatButton(QString::fromUtf8(row.caption), this);
+        button->setObjectName(QString::fromLatin1(row.name));
         button->resize(FlatButton::kWidth, FlatButton::kHeight);
-        *spec.member = button;
+        *row.member = button;
     }
     cmdstop->setFocusedColor(FlatButton::kGradientActiveCaption);
     connect(cmdStart, &FlatButton::clicked, this, [this] { Guarded([&] { cmdStartClick(); }); });
@@ -189,8 +188,7 @@ void TfrmMain::BuildElements() {
             [this] { Guarded([&] { Action_NextTimeExecute(); }); });
     connect(cmdPriTime, &FlatButton::clicked, this,
             [this] { Guarded([&] { Action_PriTimeExecute(); }); });
-    connect(cmdSet, &FlatButton::clicked, this,
-            [this] { Guarded([&] { Action_setExecute(); }); });
+    connect(cmdSet, &FlatButton::clicked, this, [this] { Guarded([&] { Action_setExecute(); }); });
     connect(cmdQuit, &FlatButton::clicked, this,
             [this] { Guarded([&] { Action_QUitExecute(); }); });
 }
@@ -213,8 +211,8 @@ void TfrmMain::BuildActions() {
     Action_pause =
         makeAction("Action_pause", "暂停", Qt::Key_F6, [this] { Action_pauseExecute(); });
     Action_stop = makeAction("Action_stop", "停止", Qt::Key_F7, [this] { Action_stopExecute(); });
-    Action_PriTime = makeAction("Action_PriTime", "上一阶段", Qt::Key_F9,
-                                [this] { Action_PriTimeExecute(); });
+    Action_PriTime =
+        makeAction("Action_PriTime", "上一阶段", Qt::Key_F9, [this] { Action_PriTimeExecute(); });
     Action_NextTime = makeAction("Action_NextTime", "下一阶段", Qt::Key_F12,
                                  [this] { Action_NextTimeExecute(); });
     Action_set = makeAction("Action_set", "设置", {}, [this] { Action_setExecute(); });
@@ -489,8 +487,7 @@ void TfrmMain::EmphasizeActiveSide() {
 
 void TfrmMain::ArrangeStageLabels() {
     const ClockState& cs = engine_->State();
-    const int show = settings_->ReadNumber(
-        "Group", "Show" + std::to_string(cs.CurrentStage), 0);
+    const int show = settings_->ReadNumber("Group", "Show" + std::to_string(cs.CurrentStage), 0);
     const StageLabelPlaces places = ArrangeStageLabelPlaces(
         width(), show, cs.SingleClock,
         {label_true->width(), Label_false->width(), lbl->width(), lbl1->width()});
@@ -552,8 +549,8 @@ void TfrmMain::RestorePositions() {
     lbl->move(lbl->x(), s.ReadNumber("TIMELABEL", "Top", ScreenHeight() / 2));
     lbl1->move(lbl1->x(), lbl->y());
 
-    auto restoreTitle = [&](AALabel* label, const char* topKey, int topDefault,
-                            const char* leftKey, int leftDefault) {
+    auto restoreTitle = [&](AALabel* label, const char* topKey, int topDefault, const char* leftKey,
+                            int leftDefault) {
         label->move(label->x(), s.ReadNumber("SYSTEM", topKey, topDefault));
         label->move(s.ReadNumber("SYSTEM", leftKey, leftDefault), label->y());
         label->move(NotBelowZero(label->x()), NotBelowZero(label->y()));
@@ -647,13 +644,20 @@ void TfrmMain::label_title2DblClick() {
 
 AALabel* TfrmMain::Label(ClockLabel label) const {
     switch (label) {
-    case ClockLabel::lbl: return lbl;
-    case ClockLabel::lbl1: return lbl1;
-    case ClockLabel::l_ms_a: return l_ms_a;
-    case ClockLabel::l_ms_b: return l_ms_b;
-    case ClockLabel::lbl_Group: return lbl_Group;
-    case ClockLabel::lbl_limitA: return lbl_limitA;
-    case ClockLabel::lbl_limitB: return lbl_limitB;
+        case ClockLabel::lbl:
+            return lbl;
+        case ClockLabel::lbl1:
+            return lbl1;
+        case ClockLabel::l_ms_a:
+            return l_ms_a;
+        case ClockLabel::l_ms_b:
+            return l_ms_b;
+        case ClockLabel::lbl_Group:
+            return lbl_Group;
+        case ClockLabel::lbl_limitA:
+            return lbl_limitA;
+        case ClockLabel::lbl_limitB:
+            return lbl_limitB;
     }
     return lbl;
 }
@@ -677,9 +681,7 @@ void TfrmMain::SetStartButton(const std::string& caption, bool enabled) {
 
 void TfrmMain::SetPauseCaption(const std::string& caption) { cmdPause->setText(Q(caption)); }
 
-FontStyleSet TfrmMain::ClockFontStyle(ClockLabel label) const {
-    return Label(label)->fontStyle();
-}
+FontStyleSet TfrmMain::ClockFontStyle(ClockLabel label) const { return Label(label)->fontStyle(); }
 
 void TfrmMain::SetClockFontStyle(ClockLabel label, FontStyleSet styles) {
     Label(label)->setFontStyle(styles);
@@ -693,7 +695,6 @@ void TfrmMain::SetStageMenuItem(int k, const std::string& caption, bool visible)
 
 void TfrmMain::TimerEnabledChanged(int timer, bool enabled) { ticks_->SetEnabled(timer, enabled); }
 
-void TfrmMain::ShowMessage(const std::string& caption, const std::string& text,
-                           MessageIcon icon) {
+void TfrmMain::ShowMessage(const std::string& caption, const std::string& text, MessageIcon icon) {
     ShowMessageBox(this, Q(caption), Q(text), icon);
 }

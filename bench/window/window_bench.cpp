@@ -26,8 +26,8 @@
 #include "AALabel.h"
 #include "DebateClock.h"
 #include "Fonts.h"
-#include "TickAdapter.h"
 #include "SettingsFile.h"
+#include "TickAdapter.h"
 #include "main.h"
 
 namespace {
@@ -75,9 +75,10 @@ int Startup() {
     window.show();
     ProcessUntil([&] { return counter.paints > 0; });
     const double shown = MsSince(kProcessStart);
-    std::printf("start-up: QApplication ready %.1f ms, window created %.1f ms, "
-                "first frame painted %.1f ms after process start\n",
-                beforeWindow, constructed, shown);
+    std::printf(
+        "start-up: QApplication ready %.1f ms, window created %.1f ms, "
+        "first frame painted %.1f ms after process start\n",
+        beforeWindow, constructed, shown);
     return counter.paints > 0 ? 0 : 1;
 }
 
@@ -104,7 +105,8 @@ int Ticks() {
         ProcessUntil([&] { return counter.paints > before; });
         costs.push_back(MsSince(t));
         const auto next = begin + std::chrono::milliseconds(100 * (i + 1));
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now());
         if (left.count() > 0) {
             QEventLoop idle;  // waits without spinning, as the real event loop would
             QTimer::singleShot(left, Qt::PreciseTimer, &idle, &QEventLoop::quit);
@@ -114,15 +116,17 @@ int Ticks() {
     std::vector<double> wholeSeconds;
     for (size_t i = 0; i < costs.size(); i += 10) wholeSeconds.push_back(costs[i]);
     std::sort(wholeSeconds.begin(), wholeSeconds.end());
-    std::printf("ticks that change the seconds (%zu): median %.3f ms, worst %.3f ms; first tick "
-                "%.3f ms\n",
-                wholeSeconds.size(), wholeSeconds[wholeSeconds.size() / 2], wholeSeconds.back(),
-                costs.front());
+    std::printf(
+        "ticks that change the seconds (%zu): median %.3f ms, worst %.3f ms; first tick "
+        "%.3f ms\n",
+        wholeSeconds.size(), wholeSeconds[wholeSeconds.size() / 2], wholeSeconds.back(),
+        costs.front());
     std::sort(costs.begin(), costs.end());
-    std::printf("tick with repaint (%zu ticks, clock \"%s\" at %d pt): median %.3f ms, "
-                "p99 %.3f ms, worst %.3f ms\n",
-                costs.size(), qPrintable(window.lbl->caption()), window.lbl->fontSize(),
-                costs[costs.size() / 2], costs[costs.size() * 99 / 100], costs.back());
+    std::printf(
+        "tick with repaint (%zu ticks, clock \"%s\" at %d pt): median %.3f ms, "
+        "p99 %.3f ms, worst %.3f ms\n",
+        costs.size(), qPrintable(window.lbl->caption()), window.lbl->fontSize(),
+        costs[costs.size() / 2], costs[costs.size() * 99 / 100], costs.back());
     return 0;
 }
 
@@ -170,9 +174,10 @@ int Accuracy() {
         return 1;
     }
     const double total = std::chrono::duration<double, std::milli>(end - start).count();
-    std::printf("accuracy: time-out after %.1f ms, paused %.1f ms, counted %.1f ms: "
-                "%+.1f ms against 60000 ms\n",
-                total, paused, total - paused, total - paused - 60000.0);
+    std::printf(
+        "accuracy: time-out after %.1f ms, paused %.1f ms, counted %.1f ms: "
+        "%+.1f ms against 60000 ms\n",
+        total, paused, total - paused, total - paused - 60000.0);
     return 0;
 }
 

@@ -38,8 +38,8 @@ void FiveStages(SettingsFile& s) {
 }
 
 QStringList AllPositionKeys() {
-    return {"Top", "LableTop", "TOP1", "TOP2", "TOP3", "Left1",
-            "Left2", "Left3", "LimitTop", "LimitLeft", "GifTop", "GifLeft"};
+    return {"Top",   "LableTop", "TOP1",     "TOP2",      "TOP3",   "Left1",
+            "Left2", "Left3",    "LimitTop", "LimitLeft", "GifTop", "GifLeft"};
 }
 
 }  // namespace
@@ -67,10 +67,11 @@ private slots:
         QCOMPARE(bk.pixelColor(kW - 3, kH / 3), QColor(196, 196, 255));
 
         // Elements by their component names, the stage items with their numbers.
-        for (const char* name : {"label_title1", "label_title2", "lbl_Group", "label_true",
-                                 "Label_false", "lbl", "l_ms_a", "lbl1", "l_ms_b", "lbl_limitA",
-                                 "lbl_limitB", "RzBK", "GIFAnimator", "cmdStart", "cmdstop",
-                                 "cmdPause", "cmdNextTime", "cmdPriTime", "cmdSet", "cmdQuit"})
+        for (const char* name :
+             {"label_title1", "label_title2", "lbl_Group",   "label_true", "Label_false",
+              "lbl",          "l_ms_a",       "lbl1",        "l_ms_b",     "lbl_limitA",
+              "lbl_limitB",   "RzBK",         "GIFAnimator", "cmdStart",   "cmdstop",
+              "cmdPause",     "cmdNextTime",  "cmdPriTime",  "cmdSet",     "cmdQuit"})
             QVERIFY2(m.findChild<QWidget*>(QString::fromLatin1(name)), name);
         QCOMPARE(m.StageItems[14]->objectName(), QStringLiteral("N151"));
         QCOMPARE(m.StageItems[14]->data().toInt(), 15);
@@ -199,8 +200,7 @@ private slots:
         QCOMPARE(m.label_true->pos(), nameA + QPoint(0, 25));
         QCOMPARE(m.Label_false->y(), m.label_true->y());
         QVERIFY(m.label_true->toolTip().isEmpty());
-        QCOMPARE(SettingsFile(w.IniPath()).ReadNumber("SYSTEM", "LableTop", 0),
-                 m.label_true->y());
+        QCOMPARE(SettingsFile(w.IniPath()).ReadNumber("SYSTEM", "LableTop", 0), m.label_true->y());
 
         // The second counter mirrors the first; a counter dragged to the left edge puts the
         // mirror's right edge on the screen's right edge.

@@ -25,10 +25,10 @@
 
 // Must run before the QApplication exists: the offscreen platform reads its screens once.
 inline void UseOffscreenScreen(int width, int height) {
-    const std::string file = (std::filesystem::temp_directory_path() /
-                              ("zandrel-screen-" + std::to_string(width) + "x" +
-                               std::to_string(height) + ".json"))
-                                 .string();
+    const std::string file =
+        (std::filesystem::temp_directory_path() /
+         ("zandrel-screen-" + std::to_string(width) + "x" + std::to_string(height) + ".json"))
+            .string();
     std::ofstream(file) << "{ \"screens\": [ { \"name\": \"main\", \"x\": 0, \"y\": 0, "
                         << "\"width\": " << width << ", \"height\": " << height
                         << ", \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1 } ] }\n";
@@ -38,12 +38,12 @@ inline void UseOffscreenScreen(int width, int height) {
 }
 
 #define ZANDREL_WINDOW_TEST_MAIN(TestClass, width, height) \
-    int main(int argc, char** argv) {                        \
-        UseOffscreenScreen(width, height);                   \
-        QApplication app(argc, argv);                        \
-        RegisterFontSubstitutions();                         \
-        TestClass test;                                      \
-        return QTest::qExec(&test, argc, argv);              \
+    int main(int argc, char** argv) {                      \
+        UseOffscreenScreen(width, height);                 \
+        QApplication app(argc, argv);                      \
+        RegisterFontSubstitutions();                       \
+        TestClass test;                                    \
+        return QTest::qExec(&test, argc, argv);            \
     }
 
 struct RecordedBox {

@@ -10,9 +10,8 @@ private slots:
         QVERIFY(m.StartupRefused());
         QCOMPARE(w.boxes.size(), size_t(1));
         QCOMPARE(w.boxes[0].caption, QStringLiteral("提示"));
-        QCOMPARE(w.boxes[0].text,
-                 QStringLiteral("为了保证效果，本软件至少要在1024*768分辨率下运行!"
-                                "请手工调整后重新运行。"));
+        QCOMPARE(w.boxes[0].text, QStringLiteral("为了保证效果，本软件至少要在1024*768分辨率下运行!"
+                                                 "请手工调整后重新运行。"));
         QCOMPARE(w.boxes[0].icon, MessageIcon::Information);
         // Even a close, which would otherwise store the positions, writes nothing.
         m.close();
