@@ -277,13 +277,15 @@ void TfrmMain::FormCreate() {
     RzBK->setGeometry(0, 0, ScreenWidth(), ScreenHeight());
     RzBK->lower();
 
-    LoadAppearance();
-    engine_->PreloadSounds();
+    // A bad value in the settings file (a malformed stage time) is shown, and the window still
+    // comes up with everything else in place.
+    Guarded([&] { LoadAppearance(); });
+    Guarded([&] { engine_->PreloadSounds(); });
     LayoutButtons();
     N_Button->setChecked(!settings_->ReadFlag("SYSTEM", "ShowButtons", true));
     N_ButtonClick();
     RestorePositions();
-    engine_->SelectFirstStage();
+    Guarded([&] { engine_->SelectFirstStage(); });
 }
 
 void TfrmMain::ReadLook(AALabel* label, const char* section) {

@@ -458,6 +458,17 @@ private slots:
         QCOMPARE(m.Engine().State().CurrentStage, 1);
     }
 
+    void malformedFirstStageAtStartUpStillShowsTheWindow() {
+        WindowUnderTest w([](SettingsFile& s) { s.WriteText("Group", "Time1", "3:"); });
+        TfrmMain& m = *w.window;
+        QCOMPARE(w.boxes.size(), size_t(1));
+        QCOMPARE(w.boxes[0].text, QStringLiteral("'' is not a valid integer value"));
+        QCOMPARE(m.Engine().State().CurrentStage, 1);
+        QCOMPARE(m.cmdStart->y(), 972);  // the rest of the start-up ran
+        w.Show();
+        QVERIFY(m.isVisible());
+    }
+
     void helpFileMissing() {
         WindowUnderTest w;
         w.window->Action_helpExecute();
