@@ -612,12 +612,11 @@ void TfrmConfig::btnokClick() {
     if (auto* field = qobject_cast<TimeEdit*>(QApplication::focusWidget()))
         if (field->window() == this && !field->checkExit()) return;
     try {
-        // Several hundred keys, each on disk when written: this takes a moment.
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        struct RestoreCursor {
-            ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
-        } restore;
+        // Several hundred keys: one replacement of the file, so a failed save leaves the
+        // settings as they were instead of half written.
+        SettingsFile::WriteGroup group(settings_);
         SaveDialogSettings();
+        group.Commit();
     } catch (const std::exception& e) {
         ShowMessageBox(this, QString::fromLatin1(kAppTitle), QString::fromStdString(e.what()),
                        MessageIcon::Error);

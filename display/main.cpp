@@ -578,6 +578,8 @@ void TfrmMain::RestorePositions() {
 
 void TfrmMain::SavePositions() {
     SettingsFile& s = *settings_;
+    // Written at every mouse move of a drag: one file replacement for all of them.
+    SettingsFile::WriteGroup group(s);
     s.WriteNumber("TIMELABEL", "Top", lbl->y());
     s.WriteNumber("SYSTEM", "LableTop", label_true->y());
     s.WriteNumber("SYSTEM", "TOP1", label_title1->y());
@@ -590,6 +592,7 @@ void TfrmMain::SavePositions() {
     s.WriteNumber("SYSTEM", "LimitLeft", lbl_limitA->x());
     s.WriteNumber("SYSTEM", "GifTop", GIFAnimator->y());
     s.WriteNumber("SYSTEM", "GifLeft", GIFAnimator->x());
+    group.Commit();
 }
 
 void TfrmMain::lblMouseDown(QWidget* element, Qt::MouseButton button, QPoint globalPos) {

@@ -25,19 +25,18 @@ open(sys.argv[2], "wb").write(data)
 PY
 cp "$work/kvora.ini" "$work/before.ini"
 
-for n in $(seq 90 140); do
-  [ -e "/tmp/.X$n-lock" ] || { disp=":$n"; break; }
-done
-Xvfb "$disp" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display itself and tells which.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
-export DISPLAY="$disp"
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
+export DISPLAY=":$(head -n 1 "$work/display")"
 
 (cd "$work" && SDL_AUDIODRIVER=dummy exec "$exe") &
 app_pid=$!
 
 win=""
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   win="$(xdotool search --name '^Zandrel$' 2>/dev/null | head -n 1 || true)"
   [ -n "$win" ] && break
   sleep 0.1
