@@ -124,10 +124,13 @@ QPixmap Background::composed() {
 void Background::paintEvent(QPaintEvent* event) {
     const QPixmap& cache = composed();
     QPainter p(this);
-    const QRect r = event->rect();
     const qreal dpr = cache.devicePixelRatio();
-    const QRectF source(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr);
-    p.drawPixmap(QRectF(r), cache, source);
+    // Only what was exposed: the clock and its tenths digit apart are far less than their bounds.
+    for (const QRect& r : event->region()) {
+        const QRectF source(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr);
+        p.setClipRect(r);  // a plain rectangle keeps the copy on the raster engine's fast path
+        p.drawPixmap(QRectF(r), cache, source);
+    }
 }
 
 void Background::mouseDoubleClickEvent(QMouseEvent* event) {

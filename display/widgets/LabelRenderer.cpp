@@ -1,7 +1,9 @@
 #include "LabelRenderer.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QMutex>
 #include <QPainter>
@@ -83,7 +85,6 @@ QFont MakeFont(const LabelLook& look, int pixelSize) {
 // Everything that fixes where things go; the image is drawn from it.
 struct Plan {
     QString text;
-    QFont font;
     int pixelSize = 1;
     QPainterPath glyphs;
     QPainterPath bars;  // underline and strike-out
@@ -107,11 +108,11 @@ Plan MakePlan(const QString& caption, const LabelLook& look, int pixelSize) {
     p.pixelSize = pixelSize;
     p.text = caption.left(LabelBounds::kMaxCaptionChars);
     p.text.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-    p.font = MakeFont(look, pixelSize);
+    const QFont font = MakeFont(look, pixelSize);
 
-    const QFontMetricsF fm(p.font);
+    const QFontMetricsF fm(font);
     p.glyphs.setFillRule(Qt::WindingFill);
-    p.glyphs.addText(0, fm.ascent(), p.font, p.text);
+    p.glyphs.addText(0, fm.ascent(), font, p.text);
     const double advance = fm.horizontalAdvance(p.text);
     const double lineWidth = std::max(1.0, fm.lineWidth());
     if (look.FontStyle & fsUnderline)
@@ -165,6 +166,64 @@ Plan BoundedPlan(const QString& caption, const LabelLook& look, qreal ratio) {
     }
     return plan;
 }
+
+// Shaping a caption and turning its glyphs into outlines costs more than drawing a plain clock: a
+// widget asks for the size and then for the image of the same caption, and a tenths digit comes
+// back every second, so the last plans are kept. Font lookups change only with the font database,
+// which empties the store, as does the end of the application whose fonts were looked up.
+class PlanStore {
+public:
+    Plan Get(const QString& caption, const LabelLook& look, qreal ratio) {
+        QMutexLocker locker(&mutex_);
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app) return BoundedPlan(caption, look, ratio);
+        if (app != owner_) Adopt(app);
+        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+            if (it->ratio == ratio && it->caption == caption && it->look == look) {
+                if (it != entries_.begin()) std::rotate(entries_.begin(), it, it + 1);
+                return entries_.front().plan;
+            }
+        }
+        Plan plan = BoundedPlan(caption, look, ratio);
+        if (entries_.size() >= kEntries) entries_.pop_back();
+        entries_.insert(entries_.begin(), Entry{caption, look, ratio, plan});
+        return plan;
+    }
+
+    void Clear() {
+        QMutexLocker locker(&mutex_);
+        entries_.clear();
+    }
+
+private:
+    static constexpr size_t kEntries = 32;
+    struct Entry {
+        QString caption;
+        LabelLook look;
+        qreal ratio;
+        Plan plan;
+    };
+
+    void Adopt(QCoreApplication* app) {
+        entries_.clear();
+        owner_ = app;
+        qAddPostRoutine([] { Instance().Clear(); });
+        if (auto* gui = qobject_cast<QGuiApplication*>(app))
+            QObject::connect(gui, &QGuiApplication::fontDatabaseChanged, gui, [] { Instance().Clear(); });
+    }
+
+public:
+    // Never destroyed, so that no exit order matters; a plan holds no font, only outlines.
+    static PlanStore& Instance() {
+        static auto* store = new PlanStore;
+        return *store;
+    }
+
+private:
+    QMutex mutex_;
+    QCoreApplication* owner_ = nullptr;
+    std::vector<Entry> entries_;
+};
 
 QSize DeviceSize(QSize logical, qreal ratio) {
     const int w = std::clamp(static_cast<int>(std::ceil(logical.width() * ratio - 1e-9)), 1,
@@ -564,13 +623,13 @@ QFont FontForLook(const LabelLook& look) {
 }
 
 QSize LabelSize(const QString& caption, const LabelLook& look) {
-    const QSize size = BoundedPlan(caption, look, 1.0).size;
+    const QSize size = PlanStore::Instance().Get(caption, look, 1.0).size;
     return DeviceSize(size, 1.0);
 }
 
 QImage RenderLabel(const QString& caption, const LabelLook& look, qreal ratio) {
     if (!(ratio > 0) || ratio > 8) ratio = 1.0;
-    const Plan plan = BoundedPlan(caption, look, ratio);
+    const Plan plan = PlanStore::Instance().Get(caption, look, ratio);
     const LabelEffect& e = look.Effect;
 
     const QSize imageSize = DeviceSize(plan.size, ratio);
