@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 #include "LabelRenderer.h"
 
 AALabel::AALabel(QWidget* parent) : QWidget(parent) {
@@ -22,18 +24,21 @@ void AALabel::setCaption(const QString& caption) {
 void AALabel::setLook(const LabelLook& look) {
     if (look == look_) return;
     look_ = look;
+    forgetRecent();
     refresh();
 }
 
 void AALabel::setFontStyle(FontStyleSet styles) {
     if (styles == look_.FontStyle) return;
     look_.FontStyle = styles;
+    forgetRecent();
     refresh();
 }
 
 void AALabel::setFontSize(int points) {
     if (points == look_.FontSize) return;
     look_.FontSize = points;
+    forgetRecent();
     refresh();
 }
 
@@ -59,10 +64,37 @@ void AALabel::refresh() {
     update();
 }
 
+void AALabel::forgetRecent() { recent_.clear(); }
+
+namespace {
+constexpr size_t kRecentCount = 12;
+constexpr qint64 kRecentBytes = 2 * 1024 * 1024;
+}  // namespace
+
+QPixmap AALabel::pixmapFor(qreal ratio) {
+    for (auto it = recent_.begin(); it != recent_.end(); ++it) {
+        if (it->caption == caption_ && it->pixmap.devicePixelRatio() == ratio) {
+            std::rotate(recent_.begin(), it, it + 1);
+            return recent_.front().pixmap;
+        }
+    }
+    QPixmap pixmap = QPixmap::fromImage(RenderLabel(caption_, look_, ratio));
+    recent_.insert(recent_.begin(), Shown{caption_, pixmap});
+    qint64 bytes = 0;
+    size_t keep = 0;
+    for (; keep < recent_.size() && keep < kRecentCount; ++keep) {
+        const QPixmap& p = recent_[keep].pixmap;
+        bytes += qint64(p.width()) * p.height() * 4;
+        if (bytes > kRecentBytes) break;
+    }
+    recent_.resize(std::max<size_t>(keep, 1));
+    return pixmap;
+}
+
 void AALabel::paintEvent(QPaintEvent*) {
     const qreal ratio = devicePixelRatioF();
     if (!cacheValid_ || cache_.devicePixelRatio() != ratio) {
-        cache_ = QPixmap::fromImage(RenderLabel(caption_, look_, ratio));
+        cache_ = pixmapFor(ratio);
         cacheValid_ = true;
     }
     QPainter painter(this);

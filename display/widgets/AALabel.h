@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <vector>
+
 #include "LabelLook.h"
 
 // A single-line label drawn with a font plus an effect (opacity, blur, noise, spray, rotation,
@@ -54,11 +56,19 @@ protected:
 
 private:
     void refresh();
+    void forgetRecent();
+    QPixmap pixmapFor(qreal ratio);
 
     QString caption_;
     LabelLook look_;
     QPixmap cache_;
     bool cacheValid_ = false;
+    // Pictures of recent captions in the current look: a tenths digit comes back every second.
+    struct Shown {
+        QString caption;
+        QPixmap pixmap;
+    };
+    std::vector<Shown> recent_;
     QSize size_;
     bool transparent_ = true;
     QColor backColor_{166, 202, 240};
