@@ -11,7 +11,9 @@
 #include <QImageReader>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 
 #include "AALabel.h"
@@ -668,7 +670,31 @@ AALabel* TfrmMain::Label(ClockLabel label) const {
 }
 
 void TfrmMain::SetLabelText(ClockLabel label, const std::string& text) {
-    Label(label)->setCaption(Q(text));
+    AALabel* target = Label(label);
+    const QString caption = Q(text);
+    if (caption == target->caption()) return;
+    target->setCaption(caption);
+    if (label == ClockLabel::lbl || label == ClockLabel::lbl1) PrepareNextSecond(label);
+}
+
+// A large clock with a shadow takes milliseconds to draw: draw the next second between ticks,
+// so the tick that shows it only copies a finished picture.
+void TfrmMain::PrepareNextSecond(ClockLabel label) {
+    const ClockState& cs = engine_->State();
+    const bool sideA = label == ClockLabel::lbl;
+    const ClockTime& clock = sideA ? cs.ClockA : cs.ClockB;
+    int minutes = clock.Minutes;
+    int seconds = clock.Seconds - 1;
+    if (seconds < 0) {
+        seconds = 59;
+        --minutes;
+    }
+    if (minutes < 0) return;
+    const QString next =
+        Q(::ClockText(minutes, seconds, sideA ? cs.StdMinutes : cs.BMinutes, cs.AddZero));
+    QTimer::singleShot(30, this, [target = QPointer<AALabel>(Label(label)), next] {
+        if (target) target->prepareCaption(next);
+    });
 }
 
 void TfrmMain::SetLabelVisible(ClockLabel label, bool visible) {

@@ -144,6 +144,7 @@ private:
     void ApplyButtonVisibility();
     void ReadLook(AALabel* label, const char* section);
     AALabel* Label(ClockLabel label) const;
+    void PrepareNextSecond(ClockLabel label);
     int ScreenWidth() const { return screen_.width(); }
     int ScreenHeight() const { return screen_.height(); }
     // Runs an event handler; any exception it raises is shown in a box and the loop goes on.

@@ -66,20 +66,24 @@ void AALabel::refresh() {
 
 void AALabel::forgetRecent() { recent_.clear(); }
 
+void AALabel::prepareCaption(const QString& caption) {
+    if (caption != caption_) pixmapFor(caption, devicePixelRatioF());
+}
+
 namespace {
 constexpr size_t kRecentCount = 12;
 constexpr qint64 kRecentBytes = 2 * 1024 * 1024;
 }  // namespace
 
-QPixmap AALabel::pixmapFor(qreal ratio) {
+QPixmap AALabel::pixmapFor(const QString& caption, qreal ratio) {
     for (auto it = recent_.begin(); it != recent_.end(); ++it) {
-        if (it->caption == caption_ && it->pixmap.devicePixelRatio() == ratio) {
+        if (it->caption == caption && it->pixmap.devicePixelRatio() == ratio) {
             std::rotate(recent_.begin(), it, it + 1);
             return recent_.front().pixmap;
         }
     }
-    QPixmap pixmap = QPixmap::fromImage(RenderLabel(caption_, look_, ratio));
-    recent_.insert(recent_.begin(), Shown{caption_, pixmap});
+    QPixmap pixmap = QPixmap::fromImage(RenderLabel(caption, look_, ratio));
+    recent_.insert(recent_.begin(), Shown{caption, pixmap});
     qint64 bytes = 0;
     size_t keep = 0;
     for (; keep < recent_.size() && keep < kRecentCount; ++keep) {
@@ -94,7 +98,7 @@ QPixmap AALabel::pixmapFor(qreal ratio) {
 void AALabel::paintEvent(QPaintEvent*) {
     const qreal ratio = devicePixelRatioF();
     if (!cacheValid_ || cache_.devicePixelRatio() != ratio) {
-        cache_ = pixmapFor(ratio);
+        cache_ = pixmapFor(caption_, ratio);
         cacheValid_ = true;
     }
     QPainter painter(this);

@@ -38,6 +38,10 @@ public:
     void setBackColor(const QColor& color);
 
     QSize sizeHint() const override;
+
+    // Renders a caption ahead of time into the pictures kept for recent captions, without showing
+    // it: a clock draws its next second while it waits, so the tick that shows it only copies.
+    void prepareCaption(const QString& caption);
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 signals:
@@ -57,7 +61,7 @@ protected:
 private:
     void refresh();
     void forgetRecent();
-    QPixmap pixmapFor(qreal ratio);
+    QPixmap pixmapFor(const QString& caption, qreal ratio);
 
     QString caption_;
     LabelLook look_;

@@ -38,6 +38,7 @@ private slots:
     void showsWhatLiesBehindIt();
     void opaqueLabelFillsItsBox();
     void drawsTheRenderedLabel();
+    void preparedCaptionIsNotShownUntilSet();
     void mouseEventsBecomeSignals();
 };
 
@@ -123,6 +124,34 @@ void AALabelTest::drawsTheRenderedLabel() {
     const QImage rendered = RenderLabel("标题", DesignLook(), drawn.devicePixelRatio());
     QCOMPARE(drawn.size(), rendered.size());
     QCOMPARE(drawn, rendered);
+}
+
+void AALabelTest::preparedCaptionIsNotShownUntilSet() {
+    AALabel label;
+    label.setLook(DesignLook());
+    label.setCaption("3:00");
+    const QSize shownSize = label.size();
+    label.prepareCaption("2:59");
+    QCOMPARE(label.caption(), QString("3:00"));
+    QCOMPARE(label.size(), shownSize);
+    const QImage stillShown =
+        label.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(stillShown, RenderLabel("3:00", DesignLook(), stillShown.devicePixelRatio()));
+
+    label.setCaption("2:59");
+    const QImage next = label.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(next, RenderLabel("2:59", DesignLook(), next.devicePixelRatio()));
+
+    // A look changed after the preparation must not show the old look's picture.
+    label.prepareCaption("2:58");
+    LabelLook red = DesignLook();
+    red.FontColor = MakeStoredColor(255, 0, 0);
+    red.Effect.Gradual = false;
+    label.setLook(red);
+    label.setCaption("2:58");
+    const QImage relooked =
+        label.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(relooked, RenderLabel("2:58", red, relooked.devicePixelRatio()));
 }
 
 void AALabelTest::mouseEventsBecomeSignals() {
