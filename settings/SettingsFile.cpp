@@ -20,6 +20,16 @@ constexpr size_t kMaxValueBytes = 2047;
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; }
 
+// Narrows [begin, end) of the bytes to leave out blanks and control characters at both ends.
+void TrimRange(std::string_view bytes, size_t& begin, size_t& end) {
+    while (begin < end && IsBlank(bytes[begin])) {
+        ++begin;
+    }
+    while (end > begin && IsBlank(bytes[end - 1])) {
+        --end;
+    }
+}
+
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 void AppendFolded(std::string& out, std::string_view utf8) {
@@ -215,13 +225,8 @@ struct SettingsFile::Cache {
         }
         line.lineEnd = end;
         line.valueStart = line.keyEnd + 1;
-        while (line.valueStart < end && IsBlank(bytes[line.valueStart])) {
-            ++line.valueStart;
-        }
         line.valueEnd = end;
-        while (line.valueEnd > line.valueStart && IsBlank(bytes[line.valueEnd - 1])) {
-            --line.valueEnd;
-        }
+        TrimRange(bytes, line.valueStart, line.valueEnd);
     }
 
     // Reads the file as it is now; the parse of the last read is kept while the bytes
@@ -301,12 +306,7 @@ struct SettingsFile::Cache {
             }
             size_t s = pos;
             size_t e = end;
-            while (s < e && IsBlank(b[s])) {
-                ++s;
-            }
-            while (e > s && IsBlank(b[e - 1])) {
-                --e;
-            }
+            TrimRange(b, s, e);
             if (s < e) {
                 // Searches stay inside the line, so that no line costs more than its length.
                 const char* closing =
@@ -316,12 +316,7 @@ struct SettingsFile::Cache {
                     size_t close = static_cast<size_t>(closing - b.data());
                     size_t ns = s + 1;
                     size_t ne = close;
-                    while (ns < ne && IsBlank(b[ns])) {
-                        ++ns;
-                    }
-                    while (ne > ns && IsBlank(b[ne - 1])) {
-                        --ne;
-                    }
+                    TrimRange(b, ns, ne);
                     sectionName.clear();
                     AppendFoldedStored(sectionName, std::string_view(b).substr(ns, ne - ns));
                     size_t index = sections.Insert(sectionName, Section{}, added);
@@ -609,12 +604,7 @@ void SettingsFile::WriteGroup::Commit() {
 bool ParseSettingsInteger(std::string_view text, int32_t& out) {
     size_t begin = 0;
     size_t end = text.size();
-    while (begin < end && IsBlank(text[begin])) {
-        ++begin;
-    }
-    while (end > begin && IsBlank(text[end - 1])) {
-        --end;
-    }
+    TrimRange(text, begin, end);
     std::string_view t = text.substr(begin, end - begin);
     bool negative = false;
     if (!t.empty() && (t[0] == '+' || t[0] == '-')) {
