@@ -707,7 +707,7 @@ void TfrmMain::SetStartButton(const std::string& caption, bool enabled) {
     cmdStart->setText(Q(caption));
     cmdStart->setEnabled(enabled);
     // Every new run and every stage load passes through Ready.
-    if (caption == "开始") ticks_->ClearCarry();
+    if (engine_->GetRunState() == RunState::Ready) ticks_->ClearCarry();
 }
 
 void TfrmMain::SetPauseCaption(const std::string& caption) { cmdPause->setText(Q(caption)); }
