@@ -39,7 +39,8 @@ LabelLook ClockLook(int points) {
     return look;
 }
 
-const QString kClockCaptions[] = {"12:34", "12:33", "12:32", "12:31", "12:30", "12:29", "12:28", "12:27"};
+const QString kClockCaptions[] = {"12:34", "12:33", "12:32", "12:31",
+                                  "12:30", "12:29", "12:28", "12:27"};
 
 // A look met for the first time: its picture is decoded, then the caption drawn.
 void BM_ClockCold(benchmark::State& state) {

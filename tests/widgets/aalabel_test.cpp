@@ -1,9 +1,10 @@
 // The label widget: its size follows caption and look, it shows what lies behind it, and its
 // mouse events reach the window as signals without falling through to the background.
+#include "AALabel.h"
+
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "AALabel.h"
 #include "DesignLooks.h"
 #include "LabelRenderer.h"
 
@@ -120,7 +121,8 @@ void AALabelTest::drawsTheRenderedLabel() {
     AALabel label;
     label.setLook(DesignLook());
     label.setCaption("标题");
-    const QImage drawn = label.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage drawn =
+        label.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QImage rendered = RenderLabel("标题", DesignLook(), drawn.devicePixelRatio());
     QCOMPARE(drawn.size(), rendered.size());
     QCOMPARE(drawn, rendered);

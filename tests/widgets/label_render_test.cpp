@@ -36,7 +36,8 @@ QColor Unpremultiplied(const QImage& image, int x, int y) {
 }
 
 bool Near(const QColor& a, const QColor& b, int tolerance) {
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+    return std::abs(a.red() - b.red()) <= tolerance &&
+           std::abs(a.green() - b.green()) <= tolerance &&
            std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
@@ -210,21 +211,21 @@ void LabelRenderTest::gradientEndsCarryStartAndEndColours() {
     const QColor red(Qt::red), blue(Qt::blue);
     const int tolerance = 16;
     switch (style) {
-    case 0:
-    case 2:
-        QVERIFY2(Near(atFirst, red, tolerance), qPrintable(atFirst.name()));
-        QVERIFY2(Near(atLast, blue, tolerance), qPrintable(atLast.name()));
-        break;
-    case 1:
-    case 3:
-        QVERIFY2(Near(atFirst, blue, tolerance), qPrintable(atFirst.name()));
-        QVERIFY2(Near(atLast, red, tolerance), qPrintable(atLast.name()));
-        break;
-    default:
-        QVERIFY2(Near(atFirst, blue, tolerance), qPrintable(atFirst.name()));
-        QVERIFY2(Near(atLast, blue, tolerance), qPrintable(atLast.name()));
-        QVERIFY2(Near(atMiddle, red, tolerance), qPrintable(atMiddle.name()));
-        break;
+        case 0:
+        case 2:
+            QVERIFY2(Near(atFirst, red, tolerance), qPrintable(atFirst.name()));
+            QVERIFY2(Near(atLast, blue, tolerance), qPrintable(atLast.name()));
+            break;
+        case 1:
+        case 3:
+            QVERIFY2(Near(atFirst, blue, tolerance), qPrintable(atFirst.name()));
+            QVERIFY2(Near(atLast, red, tolerance), qPrintable(atLast.name()));
+            break;
+        default:
+            QVERIFY2(Near(atFirst, blue, tolerance), qPrintable(atFirst.name()));
+            QVERIFY2(Near(atLast, blue, tolerance), qPrintable(atLast.name()));
+            QVERIFY2(Near(atMiddle, red, tolerance), qPrintable(atMiddle.name()));
+            break;
     }
     if (style < 4) {
         // Half way the colour is half way.
@@ -442,7 +443,8 @@ void LabelRenderTest::pixelRatioScalesTheImage() {
 void LabelRenderTest::storedColoursMapToScreenColours() {
     QCOMPARE(ColorFromStored(16762052), QColor(196, 196, 255));
     QCOMPARE(ColorFromStored(0x800080), QColor(128, 0, 128));
-    QCOMPARE(ColorFromStored(static_cast<StoredColor>(0x80000008)), QColor(Qt::black));  // window text
+    QCOMPARE(ColorFromStored(static_cast<StoredColor>(0x80000008)),
+             QColor(Qt::black));  // window text
     QCOMPARE(ColorFromStored(static_cast<StoredColor>(0x80000005)), QColor(Qt::white));  // window
     QCOMPARE(StoredFromColor(QColor(196, 196, 255)), 16762052);
 }
@@ -486,7 +488,8 @@ void LabelRenderTest::badValuesStayWithinBounds() {
     QVERIFY(!image.isNull());
     QVERIFY(size.width() >= 1 && size.height() >= 1);
     for (const QSize s : {size, image.size()}) {
-        QVERIFY(s.width() <= LabelBounds::kMaxImageSide && s.height() <= LabelBounds::kMaxImageSide);
+        QVERIFY(s.width() <= LabelBounds::kMaxImageSide &&
+                s.height() <= LabelBounds::kMaxImageSide);
         QVERIFY(qint64(s.width()) * s.height() <= LabelBounds::kMaxImagePixels * 11 / 10);
     }
     QVERIFY(!Coverage(image).isEmpty());

@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <map>
-#include <thread>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <system_error>
+#include <thread>
 
 namespace fs = std::filesystem;
 
