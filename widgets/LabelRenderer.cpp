@@ -541,7 +541,10 @@ void PaintShadow(QImage& image, const QImage& layer, QPoint layerDevicePos, QPoi
                 const auto* src =
                     reinterpret_cast<const QRgb*>(layer.constScanLine(ink.top() + y + k)) +
                     ink.left();
-                for (int x = 0; x < inkW; ++x) acc[(x >> 1) + spread] += src[x] >> 24;
+                for (int x = 0; x < inkW; ++x) {
+                    auto& cell = acc[static_cast<size_t>((x >> 1) + spread)];
+                    cell = static_cast<uint16_t>(cell + (src[x] >> 24));
+                }
             }
             uchar* dst = plane + static_cast<size_t>((y >> 1) + spread) * stride;
             for (int x = 0; x < pw; ++x) dst[x] = static_cast<uchar>((acc[x] + 2) >> 2);

@@ -195,8 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CueSound{"countdown.wav", 0.03, 0.3}, CueSound{"timeout.wav", 1.2, 1.55},
                       CueSound{"limit_a.wav", 0.25, 0.35}, CueSound{"limit_b.wav", 0.2, 0.3},
                       CueSound{"fanfare.mid", 1.5, 5.0}),
-    [](const auto& info) {
-        std::string n = info.param.file;
+    [](const auto& p) {
+        std::string n = p.param.file;
         for (char& ch : n)
             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
         return n;

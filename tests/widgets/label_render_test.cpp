@@ -7,6 +7,8 @@
 #include "DesignLooks.h"
 #include "LabelRenderer.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr StoredColor kRed = 0x0000FF;
@@ -118,15 +120,15 @@ void LabelRenderTest::shadowFallsAtItsOffsetInItsColour() {
     look.Effect.ShadowBlur = 0;
     look.Effect.ShadowColor = kRed;
     look.Effect.ShadowAlpha = 100;
-    look.Effect.ShadowOffsetX = dx;
-    look.Effect.ShadowOffsetY = dy;
+    look.Effect.ShadowOffsetX = static_cast<int8_t>(dx);
+    look.Effect.ShadowOffsetY = static_cast<int8_t>(dy);
 
     LabelLook shadowOnly = look;
     shadowOnly.Effect.Alpha = 0;
     LabelLook textOnly = look;
     textOnly.Effect.ShadowAlpha = 0;
-    const QImage shadow = RenderLabel("H8", shadowOnly);
-    const QImage text = RenderLabel("H8", textOnly);
+    const QImage shadow = RenderLabel(u"H8"_s, shadowOnly);
+    const QImage text = RenderLabel(u"H8"_s, textOnly);
     QCOMPARE(shadow.size(), text.size());
 
     const QRect textBox = Coverage(text);
@@ -158,8 +160,8 @@ void LabelRenderTest::blurredShadowStaysAroundItsOffset() {
     shadowOnly.Effect.Alpha = 0;
     LabelLook textOnly = look;
     textOnly.Effect.ShadowAlpha = 0;
-    const QImage shadow = RenderLabel("H", shadowOnly);
-    const QImage text = RenderLabel("H", textOnly);
+    const QImage shadow = RenderLabel(u"H"_s, shadowOnly);
+    const QImage text = RenderLabel(u"H"_s, textOnly);
 
     const QRectF textBox = Coverage(text, 128);
     const QRectF shadowBox = Coverage(shadow, 128);
@@ -195,7 +197,7 @@ void LabelRenderTest::gradientEndsCarryStartAndEndColours() {
     look.Effect.GradualEndColor = kBlue;
     look.Effect.GradualStyle = static_cast<uint8_t>(style);
     // Three H: the middle one's bar crosses the centre column.
-    const QImage image = RenderLabel("HHH", look);
+    const QImage image = RenderLabel(u"HHH"_s, look);
     const QRect ink = Coverage(image, 250);
     QVERIFY(!ink.isEmpty());
 
@@ -255,10 +257,10 @@ void LabelRenderTest::mirroredLabelIsTheFlippedImage() {
     look.Effect.GradualStartColor = kRed;
     look.Effect.GradualEndColor = kBlue;
     look.Effect.Noise = 30;  // the grain is mirrored with the rest
-    const QImage plain = RenderLabel("Rg4", look);
+    const QImage plain = RenderLabel(u"Rg4"_s, look);
     look.Effect.HorzMirror = horizontal;
     look.Effect.VertMirror = vertical;
-    const QImage mirrored = RenderLabel("Rg4", look);
+    const QImage mirrored = RenderLabel(u"Rg4"_s, look);
     QCOMPARE(mirrored, plain.mirrored(horizontal, vertical));
 }
 
@@ -274,7 +276,7 @@ void LabelRenderTest::quarterTurnSwapsWidthAndHeight() {
     QFETCH(int, angle);
     LabelLook look = PlainLook();
     look.Effect.Blur = 20;
-    const QString caption = "12:34";
+    const QString caption = u"12:34"_s;
     const QSize flat = LabelSize(caption, look);
     QVERIFY(flat.width() > flat.height());
     look.Effect.Angle = static_cast<int16_t>(angle);
@@ -287,9 +289,9 @@ void LabelRenderTest::quarterTurnSwapsWidthAndHeight() {
 
 void LabelRenderTest::halfAlphaHalvesOpacity() {
     LabelLook look = PlainLook();
-    const QImage full = RenderLabel("W", look);
+    const QImage full = RenderLabel(u"W"_s, look);
     look.Effect.Alpha = 50;
-    const QImage half = RenderLabel("W", look);
+    const QImage half = RenderLabel(u"W"_s, look);
     QCOMPARE(half.size(), full.size());
     int opaque = 0;
     for (int y = 0; y < full.height(); ++y) {
@@ -304,9 +306,9 @@ void LabelRenderTest::halfAlphaHalvesOpacity() {
 
 void LabelRenderTest::outlineLeavesInsideOfThickGlyphEmpty() {
     LabelLook look = PlainLook(200);
-    const QImage filled = RenderLabel("I", look);
+    const QImage filled = RenderLabel(u"I"_s, look);
     look.Effect.Outline = true;
-    const QImage outlined = RenderLabel("I", look);
+    const QImage outlined = RenderLabel(u"I"_s, look);
 
     // The stem's middle, found in the filled glyph; both are centred on the same point.
     const QRect fillInk = Coverage(filled, 128);
@@ -348,7 +350,7 @@ void LabelRenderTest::textureColoursFillTheGlyphs() {
     look.TextureJpeg = Bytes(Jpeg(picture));
     look.Effect.Texture = true;
     look.Effect.TextureMode = static_cast<uint8_t>(mode);
-    const QImage image = RenderLabel("MW", look);
+    const QImage image = RenderLabel(u"MW"_s, look);
 
     const QColor green(0, 200, 0);
     int greenPixels = 0, redPixels = 0;
@@ -384,7 +386,7 @@ void LabelRenderTest::textureColoursFillTheGlyphs() {
     look.Effect.Texture = false;
     LabelLook without = look;
     without.TextureJpeg.reset();
-    QCOMPARE(RenderLabel("MW", look), RenderLabel("MW", without));
+    QCOMPARE(RenderLabel(u"MW"_s, look), RenderLabel(u"MW"_s, without));
 }
 
 void LabelRenderTest::textureIsDecodedOncePerPicture() {
@@ -409,13 +411,13 @@ void LabelRenderTest::noiseAndSprayAreTheSameAtEveryRender() {
     look.FontColor = 0x808080;
     look.Effect.Noise = 80;
     look.Effect.Spray = 30;
-    const QImage a = RenderLabel("12:34", look);
-    QCOMPARE(RenderLabel("12:34", look), a);
+    const QImage a = RenderLabel(u"12:34"_s, look);
+    QCOMPARE(RenderLabel(u"12:34"_s, look), a);
     // The grain belongs to the place, not the caption: when only the last digit changes, the
     // others keep theirs, so a running clock does not shimmer.
-    const QImage b = RenderLabel("12:35", look);
+    const QImage b = RenderLabel(u"12:35"_s, look);
     QCOMPARE(b.size(), a.size());
-    const QImage plain = RenderLabel("12:34", PlainLook());
+    const QImage plain = RenderLabel(u"12:34"_s, PlainLook());
     const QRect ink = Coverage(plain);
     const int keep = ink.left() + ink.width() * 3 / 5;  // "12:" and most of "3"
     int differing = 0;
@@ -433,11 +435,11 @@ void LabelRenderTest::noiseAndSprayAreTheSameAtEveryRender() {
 void LabelRenderTest::pixelRatioScalesTheImage() {
     LabelLook look = PlainLook();
     look.Effect.Shadow = true;
-    const QImage one = RenderLabel("4:00", look, 1.0);
-    const QImage two = RenderLabel("4:00", look, 2.0);
+    const QImage one = RenderLabel(u"4:00"_s, look, 1.0);
+    const QImage two = RenderLabel(u"4:00"_s, look, 2.0);
     QCOMPARE(two.devicePixelRatio(), 2.0);
     QCOMPARE(two.size(), one.size() * 2);
-    QCOMPARE(LabelSize("4:00", look), one.size());
+    QCOMPARE(LabelSize(u"4:00"_s, look), one.size());
 }
 
 void LabelRenderTest::storedColoursMapToScreenColours() {
@@ -506,7 +508,7 @@ void LabelRenderTest::brokenOrHugeTexturesAreRefused() {
     // Not a picture at all: the glyphs keep their colour.
     look.TextureJpeg = Bytes(QByteArray("\xFF\xD8\xFF\xE0") + " this is not a picture");
     QVERIFY(TextureImage(look).isNull());
-    const QImage image = RenderLabel("H", look);
+    const QImage image = RenderLabel(u"H"_s, look);
     const QRect ink = Coverage(image, 255);
     QVERIFY(Near(Unpremultiplied(image, ink.center().x(), ink.center().y()), Qt::red, 2));
 
@@ -515,7 +517,7 @@ void LabelRenderTest::brokenOrHugeTexturesAreRefused() {
     picture.fill(Qt::green);
     const QByteArray whole = Jpeg(picture);
     look.TextureJpeg = Bytes(whole.left(whole.size() / 2));
-    RenderLabel("H", look);
+    RenderLabel(u"H"_s, look);
 
     // A header claiming 20000 × 20000 pixels: decoded small or not at all, never at full size.
     QByteArray huge = whole;
@@ -531,7 +533,7 @@ void LabelRenderTest::brokenOrHugeTexturesAreRefused() {
         QVERIFY(texture.width() <= LabelBounds::kMaxTextureSide);
         QVERIFY(texture.height() <= LabelBounds::kMaxTextureSide);
     }
-    QVERIFY(!RenderLabel("H", look).isNull());
+    QVERIFY(!RenderLabel(u"H"_s, look).isNull());
 }
 
 void LabelRenderTest::designLooks() {
