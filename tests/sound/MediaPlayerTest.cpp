@@ -44,8 +44,7 @@ void Put32(std::string& s, uint32_t v) {
 }
 
 // A mono 16-bit sine WAV; `format` 1 is PCM, anything else a coding no decoder knows.
-std::string ToneWav(double freq, double seconds, uint16_t format = 1) {
-    const int rate = 22050;
+std::string ToneWav(double freq, double seconds, uint16_t format = 1, uint32_t rate = 22050) {
     const auto n = static_cast<uint32_t>(seconds * rate);
     std::string s = "RIFF";
     Put32(s, 36 + n * 2);
@@ -273,6 +272,10 @@ std::vector<BrokenFile> BrokenFiles() {
         {"midi_header_only.mid", midi.substr(0, 14)},
         {"random.wav", RandomBytes(4096)},
         {"text.mid", "MThd but not really"},
+        // Rates no cue is recorded at; at 1 Hz the mixer would convert 40 KB into gigabytes.
+        {"rate_1hz.wav", ToneWav(0, 20000, 1, 1)},
+        {"rate_1mhz.wav", ToneWav(440, 0.01, 1, 1'000'000)},
+        {"eleven_minutes.wav", ToneWav(440, 660, 1, 2000)},
     };
 }
 
