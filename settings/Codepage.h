@@ -7,7 +7,9 @@
 // The settings file's code page (936, GBK) and the UTF-8 of the rest of the program.
 namespace codepage {
 
-// Bytes that the code page cannot hold become U+FFFD; decoding never fails.
+// As Windows reads code page 936 (user-defined areas in the private-use area, 80 is the euro
+// sign). A byte that starts no character, or a lead byte without its trail byte, becomes
+// U+FFFD and costs only itself; decoding never fails.
 std::string GbkToUtf8(std::string_view gbk);
 // Characters the code page cannot hold, and bytes that are not UTF-8, become '?'.
 std::string Utf8ToGbk(std::string_view utf8);

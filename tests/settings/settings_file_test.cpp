@@ -209,6 +209,22 @@ TEST_F(SettingsFileTest, HandEditBetweenTwoReadsIsSeen) {
     EXPECT_EQ(s.ReadNumber("SYSTEM", "TOP1", -1), -1);
 }
 
+// Schools keep rare characters of names in the user-defined areas; the dialog writes back
+// what it read, and that must leave the bytes as they were.
+TEST_F(SettingsFileTest, UserDefinedCharactersSurviveReadAndWriteBack) {
+    const std::string file =
+        "[SYSTEM]\r\nName_True=\xAA\xA1\xD5\xFD\r\nName_False=\xA1\x40\xFE\xFE\xB7\xB4\r\n";
+    Put(file);
+    SettingsFile s(path_);
+    const std::string sideA = s.ReadText("SYSTEM", "Name_True", "");
+    const std::string sideB = s.ReadText("SYSTEM", "Name_False", "");
+    EXPECT_EQ(sideA, "\uE000正");
+    EXPECT_EQ(sideB, "\uE4C6\uE4C5反");
+    s.WriteText("SYSTEM", "Name_True", sideA);
+    s.WriteText("SYSTEM", "Name_False", sideB);
+    EXPECT_EQ(Bytes(), file);
+}
+
 TEST_F(SettingsFileTest, WrittenValuesReadBack) {
     SettingsFile s(path_);
     s.WriteNumber("SYSTEM", "BKColor", -2147483643);  // a system colour
@@ -328,7 +344,8 @@ TEST_F(SettingsFileTest, BadContentReadsDefaultsWhereNoValueCanBeFound) {
     SettingsFile s(path_);
     EXPECT_EQ(s.ReadNumber("SYSTEM", "TOP1", 0), 5);
     EXPECT_EQ(s.ReadNumber("SYSTEM", "A", -1), 1);  // NUL bytes trimmed as control characters
-    EXPECT_EQ(s.ReadText("SYSTEM", "Bad", ""), "\xEF\xBF\xBD X\xEF\xBF\xBD");
+    // A lead byte before a blank is no character; a lone FF is U+F8F5 in the Windows table.
+    EXPECT_EQ(s.ReadText("SYSTEM", "Bad", ""), "\xEF\xBF\xBD X\xEF\xA3\xB5");
     EXPECT_EQ(s.ReadNumber("Broken", "Left1", -1), -1);
     EXPECT_EQ(s.ReadText("Group", "Name1", "d"), "d");
     s.WriteNumber("SYSTEM", "TOP1", 6);
