@@ -390,6 +390,12 @@ std::string SettingsFile::ReadText(std::string_view section, std::string_view ke
     }
     std::string_view value(cache_->bytes.data() + line->valueStart,
                            line->valueEnd - line->valueStart);
+    // As the Windows profile functions read it: a quoted value without its quotes. A quote
+    // is never the trail byte of a double-byte character.
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
+        value = value.substr(1, value.size() - 2);
+    }
     if (value.size() > kMaxValueBytes) {
         // Cut at a character boundary: a lead byte without its trail byte is dropped.
         size_t cut = 0;

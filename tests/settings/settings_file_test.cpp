@@ -246,6 +246,44 @@ TEST_F(SettingsFileTest, WrittenValuesReadBack) {
     EXPECT_NE(bytes.find("ShowButtons=0\r\n"), std::string::npos);
 }
 
+// Hand-edited files and files from other tools quote values; Windows reads them without.
+TEST_F(SettingsFileTest, MatchingQuotesAreNotPartOfTheValue) {
+    const std::string file =
+        "[SYSTEM]\r\n"
+        "toptitle=\"\xB1\xE7\xC2\xDB\xC8\xFC\"\r\n"  // "辩论赛"
+        "BKColor=\"255\"\r\n"
+        "BKStyle='2'\r\n"
+        "Bold=  \"1\"  \r\n"
+        "Name_True=\" \xD5\xFD\xB7\xBD \"\r\n"  // blanks inside the quotes stay
+        "Name_False='\"x\"'\r\n"                // only the outer pair goes
+        "Empty=\"\"\r\n"
+        "One=\"\r\n"
+        "Mixed=\"a'\r\n"
+        "Open=\"abc\r\n"
+        "Inner=a\"b\"\r\n"
+        "[SOUND]\r\n"
+        "Sound_Start=\"/tmp/start.wav\"\r\n";
+    Put(file);
+    SettingsFile s(path_);
+    EXPECT_EQ(s.ReadText("SYSTEM", "toptitle", ""), "辩论赛");
+    EXPECT_EQ(s.ReadNumber("SYSTEM", "BKColor", 0), 255);
+    EXPECT_EQ(s.ReadNumber("SYSTEM", "BKStyle", 0), 2);
+    EXPECT_TRUE(s.ReadFlag("SYSTEM", "Bold", false));
+    EXPECT_EQ(s.ReadText("SYSTEM", "Name_True", ""), " 正方 ");
+    EXPECT_EQ(s.ReadText("SYSTEM", "Name_False", ""), "\"x\"");
+    EXPECT_EQ(s.ReadText("SYSTEM", "Empty", "d"), "");
+    EXPECT_EQ(s.ReadText("SYSTEM", "One", ""), "\"");
+    EXPECT_EQ(s.ReadText("SYSTEM", "Mixed", ""), "\"a'");
+    EXPECT_EQ(s.ReadText("SYSTEM", "Open", ""), "\"abc");
+    EXPECT_EQ(s.ReadText("SYSTEM", "Inner", ""), "a\"b\"");
+    EXPECT_EQ(s.ReadText("SOUND", "Sound_Start", ""), "/tmp/start.wav");
+
+    // Writes store the value as given and leave the other quoted lines alone.
+    s.WriteText("SYSTEM", "Open", "\"q\"");
+    EXPECT_EQ(Bytes(), Replaced(file, "Open=\"abc\r\n", "Open=\"q\"\r\n"));
+    EXPECT_EQ(s.ReadText("SYSTEM", "Open", ""), "q");
+}
+
 struct IntegerCase {
     const char* text;
     bool valid;
