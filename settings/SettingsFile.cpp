@@ -5,12 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
-#include <random>
 #include <vector>
 
+#include "AtomicFile.h"
 #include "Codepage.h"
 
 namespace {
@@ -49,21 +47,6 @@ void AppendFoldedStored(std::string& out, std::string_view gbk) {
     } else {
         AppendFolded(out, codepage::GbkToUtf8(gbk));
     }
-}
-
-std::string AbsoluteName(const std::string& name) {
-    if (!name.empty() && name[0] == '/') {
-        return name;
-    }
-    char buffer[PATH_MAX];
-    if (getcwd(buffer, sizeof buffer) == nullptr) {
-        return name;
-    }
-    std::string dir(buffer);
-    if (dir.empty() || dir.back() != '/') {
-        dir += '/';
-    }
-    return dir + name;
 }
 
 // A value must stay on its own line: line breaks and NUL bytes in it become blanks.
@@ -193,7 +176,13 @@ struct SettingsFile::Cache {
     size_t keysSeen = 0;          // at the last parse, to size the next one
     size_t sectionsSeen = 0;
     bool grouped = false;  // writes stay here until the group commits
-    bool groupChanged = false;
+
+    struct Write {
+        std::string section;
+        std::string key;
+        std::string value;
+    };
+    std::vector<Write> groupWrites;  // made again on the file as it is at the commit
 
     // After one key's line got a new value, only the offsets behind it move; this spares a
     // whole parse for each of the many position writes of a drag.
@@ -357,6 +346,53 @@ struct SettingsFile::Cache {
         sectionsSeen = sections.Size();
     }
 
+    // The bytes with one key set; `replaced` is the key's line when it was there already.
+    std::string Edited(std::string_view section, std::string_view key, std::string_view value,
+                       KeyLine*& replaced) {
+        std::string storedValue = StoredValue(value);
+        std::string content;
+        content.reserve(bytes.size() + section.size() + key.size() + storedValue.size() + 16);
+        replaced = Find(section, key);
+        if (replaced != nullptr) {
+            content.append(bytes, 0, replaced->keyEnd);
+            content += '=';
+            content += storedValue;
+            content.append(bytes, replaced->lineEnd, std::string::npos);
+            return content;
+        }
+        std::string newLine = codepage::Utf8ToGbk(key) + "=" + storedValue + lineEnd;
+        if (const Section* s = FindSection(section)) {
+            content.append(bytes, 0, s->insertAt);
+            if (s->needsLineEnd) {
+                content += lineEnd;
+            }
+            content += newLine;
+            content.append(bytes, s->insertAt, std::string::npos);
+            return content;
+        }
+        content = bytes;
+        if (!content.empty() && content.back() != '\n' && content.back() != '\r') {
+            content += lineEnd;
+        }
+        content += '[';
+        content += codepage::Utf8ToGbk(section);
+        content += ']';
+        content += lineEnd;
+        content += newLine;
+        return content;
+    }
+
+    // What was written is what the next read will find, unless someone else writes first.
+    void Adopt(std::string& content, KeyLine* replaced) {
+        bytes.swap(content);
+        state = State::Present;
+        if (replaced != nullptr) {
+            AfterValueReplaced(*replaced);
+        } else {
+            Parse();
+        }
+    }
+
     KeyLine* Find(std::string_view section, std::string_view key) {
         scratch.clear();
         AppendFolded(scratch, section);
@@ -374,22 +410,26 @@ struct SettingsFile::Cache {
 
 SettingsFile::SettingsFile(std::string fileName) : fileName_(std::move(fileName)) {}
 
-SettingsFile::~SettingsFile() { delete cache_; }
+SettingsFile::~SettingsFile() = default;
+
+SettingsFile::Cache& SettingsFile::TheCache() const {
+    if (!cache_) {
+        cache_ = std::make_unique<Cache>();
+    }
+    return *cache_;
+}
 
 std::string SettingsFile::ReadText(std::string_view section, std::string_view key,
                                    std::string_view defaultValue) const {
-    if (cache_ == nullptr) {
-        cache_ = new Cache;
+    Cache& c = TheCache();
+    if (!c.grouped) {
+        c.Refresh(fileName_);
     }
-    if (!cache_->grouped) {
-        cache_->Refresh(fileName_);
-    }
-    const Cache::KeyLine* line = cache_->Find(section, key);
+    const Cache::KeyLine* line = c.Find(section, key);
     if (line == nullptr) {
         return std::string(defaultValue);
     }
-    std::string_view value(cache_->bytes.data() + line->valueStart,
-                           line->valueEnd - line->valueStart);
+    std::string_view value(c.bytes.data() + line->valueStart, line->valueEnd - line->valueStart);
     // As the Windows profile functions read it: a quoted value without its quotes. A quote
     // is never the trail byte of a double-byte character.
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
@@ -433,157 +473,45 @@ void SettingsFile::WriteFlag(std::string_view section, std::string_view key, boo
     WriteText(section, key, value ? "1" : "0");
 }
 
-namespace {
-
-[[noreturn]] void ThrowWriteError(const std::string& fileName) {
-    throw SettingsWriteError("Unable to write to " + AbsoluteName(fileName));
-}
-
-// The file the name leads to: a symbolic link is followed, so that the link survives
-// the rename.
-std::string TargetName(const std::string& fileName) {
-    struct stat st {};
-    if (lstat(fileName.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = realpath(fileName.c_str(), nullptr)) {
-            std::string target(real);
-            free(real);
-            return target;
-        }
-    }
-    return fileName;
-}
-
-bool WriteAll(int fd, const std::string& content) {
-    size_t done = 0;
-    while (done < content.size()) {
-        ssize_t n = write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Writes the whole content to a new file beside the old one and renames it over the old
-// one, so that a crash or power cut leaves either the old file or the new one, never a
-// part of either.
-bool ReplaceFile(const std::string& fileName, const std::string& content) {
-    std::string target = TargetName(fileName);
-    struct stat old {};
-    bool exists = stat(target.c_str(), &old) == 0;
-    if (exists && (!S_ISREG(old.st_mode) || access(target.c_str(), W_OK) != 0)) {
-        return false;  // a read-only file stays read-only
-    }
-    size_t slash = target.rfind('/');
-    std::string dir = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
-    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-
-    static std::mt19937 random{std::random_device{}()};
-    int fd = -1;
-    std::string temp;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temp = dir + (slash == std::string::npos ? "/." : ".") + base + ".tmp" +
-               std::to_string(getpid()) + "_" + std::to_string(random() % 1000000);
-        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) {
-            return false;
-        }
-    }
-    if (fd < 0) {
-        return false;
-    }
-    bool ok = WriteAll(fd, content);
-    if (ok && exists) {
-        // Keep the old file's permissions and, where allowed, its owner.
-        ok = fchmod(fd, old.st_mode & 07777) == 0;
-        if (geteuid() == 0) {
-            [[maybe_unused]] int ignored = fchown(fd, old.st_uid, old.st_gid);
-        }
-    }
-    ok = ok && fdatasync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    ok = ok && rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        unlink(temp.c_str());
-    }
-    return ok;
-}
-
-}  // namespace
-
 void SettingsFile::WriteText(std::string_view section, std::string_view key,
                              std::string_view value) {
-    if (cache_ == nullptr) {
-        cache_ = new Cache;
+    Cache& c = TheCache();
+    if (c.grouped) {
+        if (c.state == Cache::State::Unusable) {
+            throw SettingsWriteError::ForFile(fileName_);
+        }
+        Cache::KeyLine* replaced = nullptr;
+        std::string content = c.Edited(section, key, value, replaced);
+        c.Adopt(content, replaced);
+        c.groupWrites.push_back(
+            Cache::Write{std::string(section), std::string(key), std::string(value)});
+        return;
     }
-    Cache& c = *cache_;
-    if (!c.grouped) {
-        c.Refresh(fileName_);
-    }
+    FileLock lock(fileName_);
+    c.Refresh(fileName_);
     if (c.state == Cache::State::Unusable) {
         // Replacing what cannot be read would lose it.
-        ThrowWriteError(fileName_);
+        throw SettingsWriteError::ForFile(fileName_);
     }
-    std::string storedValue = StoredValue(value);
-    std::string content;
-    content.reserve(c.bytes.size() + section.size() + key.size() + storedValue.size() + 16);
-    Cache::KeyLine* replaced = c.Find(section, key);
-    if (replaced != nullptr) {
-        content.append(c.bytes, 0, replaced->keyEnd);
-        content += '=';
-        content += storedValue;
-        content.append(c.bytes, replaced->lineEnd, std::string::npos);
-    } else {
-        std::string newLine = codepage::Utf8ToGbk(key) + "=" + storedValue + c.lineEnd;
-        if (const Cache::Section* s = c.FindSection(section)) {
-            content.append(c.bytes, 0, s->insertAt);
-            if (s->needsLineEnd) {
-                content += c.lineEnd;
-            }
-            content += newLine;
-            content.append(c.bytes, s->insertAt, std::string::npos);
-        } else {
-            content = c.bytes;
-            if (!content.empty() && content.back() != '\n' && content.back() != '\r') {
-                content += c.lineEnd;
-            }
-            content += '[';
-            content += codepage::Utf8ToGbk(section);
-            content += ']';
-            content += c.lineEnd;
-            content += newLine;
-        }
-    }
-    if (!c.grouped && !ReplaceFile(fileName_, content)) {
+    Cache::KeyLine* replaced = nullptr;
+    std::string content = c.Edited(section, key, value, replaced);
+    try {
+        ReplaceFileAtomically(fileName_, content, lock);
+    } catch (...) {
         c.parsed = false;
-        ThrowWriteError(fileName_);
+        throw;
     }
-    // What we wrote is what the next read will find, unless someone else writes first.
-    c.bytes.swap(content);
-    c.state = Cache::State::Present;
-    c.groupChanged = c.grouped;
-    if (replaced != nullptr) {
-        c.AfterValueReplaced(*replaced);
-    } else {
-        c.Parse();
-    }
+    c.Adopt(content, replaced);
 }
 
 SettingsFile::WriteGroup::WriteGroup(SettingsFile& file) : file_(file) {
-    if (file_.cache_ == nullptr) {
-        file_.cache_ = new Cache;
-    }
-    Cache& c = *file_.cache_;
+    Cache& c = file_.TheCache();
     if (c.grouped) {
         throw std::logic_error("write groups do not nest");
     }
     c.Refresh(file_.fileName_);
     c.grouped = true;
-    c.groupChanged = false;
+    c.groupWrites.clear();
 }
 
 SettingsFile::WriteGroup::~WriteGroup() {
@@ -592,6 +520,7 @@ SettingsFile::WriteGroup::~WriteGroup() {
         // Not committed: the writes are dropped, and the next read sees the disk again.
         c.grouped = false;
         c.parsed = false;
+        c.groupWrites.clear();
     }
 }
 
@@ -601,9 +530,26 @@ void SettingsFile::WriteGroup::Commit() {
         return;
     }
     c.grouped = false;
-    if (c.groupChanged && !ReplaceFile(file_.fileName_, c.bytes)) {
+    std::vector<Cache::Write> writes;
+    writes.swap(c.groupWrites);
+    if (writes.empty()) {
+        return;
+    }
+    FileLock lock(file_.fileName_);
+    c.Refresh(file_.fileName_);
+    try {
+        if (c.state == Cache::State::Unusable) {
+            throw SettingsWriteError::ForFile(file_.fileName_);
+        }
+        for (const Cache::Write& w : writes) {
+            Cache::KeyLine* replaced = nullptr;
+            std::string content = c.Edited(w.section, w.key, w.value, replaced);
+            c.Adopt(content, replaced);
+        }
+        ReplaceFileAtomically(file_.fileName_, c.bytes, lock);
+    } catch (...) {
         c.parsed = false;
-        ThrowWriteError(file_.fileName_);
+        throw;
     }
 }
 
