@@ -21,14 +21,15 @@ void ReplaceWithFffd(const void*, UConverterToUnicodeArgs* args, const char*, in
 
 class Converter {
 public:
-    explicit Converter(const char* name) {
+    // `substitute`: what stands for a character that the target cannot hold.
+    explicit Converter(const char* name, const char* substitute = nullptr) {
         UErrorCode error = U_ZERO_ERROR;
         cnv_ = ucnv_open(name, &error);
         if (U_SUCCESS(error)) {
             ucnv_setToUCallBack(cnv_, ReplaceWithFffd, nullptr, nullptr, nullptr, &error);
         }
-        if (U_SUCCESS(error)) {
-            ucnv_setSubstChars(cnv_, "?", 1, &error);
+        if (U_SUCCESS(error) && substitute != nullptr) {
+            ucnv_setSubstChars(cnv_, substitute, 1, &error);
         }
         if (U_FAILURE(error)) {
             ucnv_close(cnv_);
@@ -49,11 +50,23 @@ private:
 // The Windows table: all of GBK, the euro sign at 80, and the user-defined areas in the
 // private-use area. glibc's GBK lacks the last two.
 UConverter* Cp936() {
-    thread_local Converter cnv("windows-936-2000");
+    thread_local Converter cnv("windows-936-2000", "?");
     return cnv.get();
 }
 
 UConverter* Utf8() {
+    thread_local Converter cnv("UTF-8");
+    return cnv.get();
+}
+
+UConverter* Utf16(bool bigEndian) {
+    thread_local Converter little("UTF-16LE");
+    thread_local Converter big("UTF-16BE");
+    return bigEndian ? big.get() : little.get();
+}
+
+// A second UTF-8 converter, so that text can be passed from UTF-8 to UTF-8 and checked.
+UConverter* Utf8Target() {
     thread_local Converter cnv("UTF-8");
     return cnv.get();
 }
@@ -94,6 +107,22 @@ std::string Utf8ToGbk(std::string_view utf8) {
         return std::string(utf8);
     }
     return Convert(Cp936(), Utf8(), utf8, utf8.size() + 4);
+}
+
+std::string Utf16ToUtf8(std::string_view utf16, bool bigEndian) {
+    // Each unit gives at most three bytes of UTF-8.
+    return Convert(Utf8(), Utf16(bigEndian), utf16, utf16.size() * 2 + 4);
+}
+
+std::string Utf8ToUtf16(std::string_view utf8, bool bigEndian) {
+    return Convert(Utf16(bigEndian), Utf8(), utf8, utf8.size() * 2 + 4);
+}
+
+std::string ValidUtf8(std::string_view text) {
+    if (IsAscii(text)) {
+        return std::string(text);
+    }
+    return Convert(Utf8Target(), Utf8(), text, text.size() * 3 + 4);
 }
 
 }  // namespace codepage

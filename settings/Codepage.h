@@ -14,6 +14,13 @@ std::string GbkToUtf8(std::string_view gbk);
 // Characters the code page cannot hold, and bytes that are not UTF-8, become '?'.
 std::string Utf8ToGbk(std::string_view utf8);
 
+// For settings files that carry a byte-order mark. Text that is not well formed, and half a
+// code unit at the end, become U+FFFD.
+std::string Utf16ToUtf8(std::string_view utf16, bool bigEndian);
+std::string Utf8ToUtf16(std::string_view utf8, bool bigEndian);
+// The text with every byte sequence that is not well-formed UTF-8 replaced by U+FFFD.
+std::string ValidUtf8(std::string_view text);
+
 // Length of the character starting at text[pos]: 2 for a lead byte followed by a valid
 // trail byte, else 1.
 inline std::size_t GbkCharLength(std::string_view text, std::size_t pos) {

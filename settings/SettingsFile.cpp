@@ -13,8 +13,9 @@
 
 namespace {
 
-// What a text value is cut to, in stored bytes; a Windows private-profile read gives no more.
-constexpr size_t kMaxValueBytes = 2047;
+// What a text value is cut to, in bytes of the file or, in a UTF-16 file, in code units; a
+// Windows private-profile read gives no more.
+constexpr size_t kMaxValueUnits = 2047;
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; }
 
@@ -38,26 +39,163 @@ void AppendFolded(std::string& out, std::string_view utf8) {
     }
 }
 
-// Names in the file are code page 936; names in the API are UTF-8. Both are compared as
-// UTF-8 with only ASCII letters folded, so a trail byte of a double-byte character is never
-// taken for a letter.
-void AppendFoldedStored(std::string& out, std::string_view gbk) {
-    if (codepage::IsAscii(gbk)) {
-        AppendFolded(out, gbk);
+// How the file on disk holds its text. Files without a byte-order mark are code page 936,
+// unless they can only be UTF-8 as a modern editor saves it (see LooksLikeUtf8).
+enum class Encoding { Cp936, Utf8, Utf8Marked, Utf16Le, Utf16Be };
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// Every GB2312 character is two bytes from A1 to FE, and so are the user-defined ones in
+// rows AA..AF and F8..FE. Text made of them and ASCII has its bytes above 7F in runs of such
+// pairs; UTF-8 of Chinese rarely does, as half of its continuation bytes lie in 80..A0.
+bool ShapedLikeGb2312(std::string_view b) {
+    size_t run = 0;
+    for (char ch : b) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 0x80) {
+            if (c < 0xA1 || c == 0xFF) {
+                return false;
+            }
+            ++run;
+        } else if (run % 2 != 0) {
+            return false;
+        } else {
+            run = 0;
+        }
+    }
+    return run % 2 == 0;
+}
+
+// A file without a byte-order mark is UTF-8 only when it is well-formed UTF-8, holds a
+// character of three bytes or more (every Chinese character is one) and is not shaped like
+// GB2312 text. Code page 936 text is seldom well-formed UTF-8, and where it is (时 is CA B1,
+// U+02B1) it is GB2312-shaped or made of two-byte sequences.
+bool LooksLikeUtf8(std::string_view b) {
+    bool wide = false;
+    size_t i = 0;
+    while (i < b.size()) {
+        const auto c = static_cast<unsigned char>(b[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t len = c >= 0xC2 && c <= 0xDF   ? 2
+                     : c >= 0xE0 && c <= 0xEF ? 3
+                     : c >= 0xF0 && c <= 0xF4 ? 4
+                                              : 0;
+        if (len == 0 || i + len > b.size()) {
+            return false;
+        }
+        for (size_t k = 1; k < len; ++k) {
+            if ((static_cast<unsigned char>(b[i + k]) & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        const auto second = static_cast<unsigned char>(b[i + 1]);
+        if ((c == 0xE0 && second < 0xA0) || (c == 0xED && second > 0x9F) ||
+            (c == 0xF0 && second < 0x90) || (c == 0xF4 && second > 0x8F)) {
+            return false;  // overlong, surrogate or beyond U+10FFFF
+        }
+        wide = wide || len >= 3;
+        i += len;
+    }
+    return wide && !ShapedLikeGb2312(b);
+}
+
+Encoding DetectEncoding(std::string_view raw) {
+    if (raw.substr(0, 3) == kUtf8Mark) {
+        return Encoding::Utf8Marked;
+    }
+    if (raw.substr(0, 2) == "\xFF\xFE") {
+        return Encoding::Utf16Le;
+    }
+    if (raw.substr(0, 2) == "\xFE\xFF") {
+        return Encoding::Utf16Be;
+    }
+    return !codepage::IsAscii(raw) && LooksLikeUtf8(raw) ? Encoding::Utf8 : Encoding::Cp936;
+}
+
+// The file's text for parsing: code page 936 as it stands, everything else as UTF-8.
+void ToText(Encoding encoding, std::string& raw) {
+    switch (encoding) {
+        case Encoding::Cp936:
+        case Encoding::Utf8:
+            return;
+        case Encoding::Utf8Marked:
+            raw.erase(0, kUtf8Mark.size());
+            return;
+        case Encoding::Utf16Le:
+        case Encoding::Utf16Be:
+            raw = codepage::Utf16ToUtf8(std::string_view(raw).substr(2),
+                                        encoding == Encoding::Utf16Be);
+            return;
+    }
+}
+
+std::string ToDisk(Encoding encoding, const std::string& text) {
+    switch (encoding) {
+        case Encoding::Cp936:
+        case Encoding::Utf8:
+            break;
+        case Encoding::Utf8Marked:
+            return std::string(kUtf8Mark) + text;
+        case Encoding::Utf16Le:
+        case Encoding::Utf16Be: {
+            const bool big = encoding == Encoding::Utf16Be;
+            return codepage::Utf8ToUtf16("\uFEFF" + text, big);
+        }
+    }
+    return text;
+}
+
+// Stored text to UTF-8, and back.
+std::string Decoded(Encoding encoding, std::string_view stored) {
+    return encoding == Encoding::Cp936 ? codepage::GbkToUtf8(stored) : codepage::ValidUtf8(stored);
+}
+
+std::string Encoded(Encoding encoding, std::string_view utf8) {
+    return encoding == Encoding::Cp936 ? codepage::Utf8ToGbk(utf8) : codepage::ValidUtf8(utf8);
+}
+
+// Names in the API are UTF-8 and are compared as UTF-8 with only ASCII letters folded, so
+// that a trail byte of a double-byte character is never taken for a letter.
+void AppendFoldedStored(std::string& out, Encoding encoding, std::string_view stored) {
+    if (encoding != Encoding::Cp936 || codepage::IsAscii(stored)) {
+        AppendFolded(out, stored);
     } else {
-        AppendFolded(out, codepage::GbkToUtf8(gbk));
+        AppendFolded(out, codepage::GbkToUtf8(stored));
     }
 }
 
 // A value must stay on its own line: line breaks and NUL bytes in it become blanks.
-std::string StoredValue(std::string_view utf8) {
-    std::string gbk = codepage::Utf8ToGbk(utf8);
-    for (char& c : gbk) {
+std::string StoredValue(Encoding encoding, std::string_view utf8) {
+    std::string stored = Encoded(encoding, utf8);
+    for (char& c : stored) {
         if (c == '\r' || c == '\n' || c == '\0') {
             c = ' ';
         }
     }
-    return gbk;
+    return stored;
+}
+
+// Length in bytes of the character at text[pos], and in the units that the cut of a long
+// value counts: bytes of the file, or UTF-16 code units.
+size_t CharLength(Encoding encoding, std::string_view text, size_t pos, size_t& units) {
+    if (encoding == Encoding::Cp936) {
+        units = codepage::GbkCharLength(text, pos);
+        return units;
+    }
+    const auto c = static_cast<unsigned char>(text[pos]);
+    size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    for (size_t k = 1; k < len; ++k) {
+        if (pos + k >= text.size() || (static_cast<unsigned char>(text[pos + k]) & 0xC0) != 0x80) {
+            len = k;
+            break;
+        }
+    }
+    const bool utf16 = encoding == Encoding::Utf16Le || encoding == Encoding::Utf16Be;
+    units = utf16 ? (len == 4 ? 2 : 1) : len;
+    return len;
 }
 
 uint64_t NameHash(std::string_view name) {
@@ -167,8 +305,9 @@ struct SettingsFile::Cache {
     };
 
     State state = State::Missing;
+    Encoding encoding = Encoding::Cp936;  // of a missing file: new files are code page 936
     bool parsed = false;
-    std::string bytes;            // the file as last read or written
+    std::string bytes;            // the file's text as last read or written (see ToText)
     std::string lineEnd;          // the file's own style
     NameIndex<KeyLine> keys;      // "section\0key", first one wins
     NameIndex<Section> sections;  // first section of each name
@@ -222,10 +361,18 @@ struct SettingsFile::Cache {
     // are the same, so nothing stale is ever served.
     void Refresh(const std::string& fileName) {
         State newState = ReadWhole(fileName, scratch);
-        if (parsed && newState == state && scratch == bytes) {
+        const bool asOnDisk = encoding == Encoding::Cp936 || encoding == Encoding::Utf8;
+        if (parsed && newState == state && asOnDisk && scratch == bytes) {
+            return;  // the same bytes are of the same encoding
+        }
+        const Encoding newEncoding =
+            newState == State::Present ? DetectEncoding(scratch) : Encoding::Cp936;
+        ToText(newEncoding, scratch);
+        if (parsed && newState == state && newEncoding == encoding && scratch == bytes) {
             return;
         }
         state = newState;
+        encoding = newEncoding;
         bytes.swap(scratch);
         Parse();
     }
@@ -307,7 +454,8 @@ struct SettingsFile::Cache {
                     size_t ne = close;
                     TrimRange(b, ns, ne);
                     sectionName.clear();
-                    AppendFoldedStored(sectionName, std::string_view(b).substr(ns, ne - ns));
+                    AppendFoldedStored(sectionName, encoding,
+                                       std::string_view(b).substr(ns, ne - ns));
                     size_t index = sections.Insert(sectionName, Section{}, added);
                     insertTarget = added ? index : kNone;
                     sectionName += '\0';
@@ -326,7 +474,8 @@ struct SettingsFile::Cache {
                                 ++vs;
                             }
                             scratch.assign(sectionName);
-                            AppendFoldedStored(scratch, std::string_view(b).substr(s, ke - s));
+                            AppendFoldedStored(scratch, encoding,
+                                               std::string_view(b).substr(s, ke - s));
                             keys.Insert(scratch, KeyLine{ke, end, vs, e}, added);
                         }
                     }
@@ -349,7 +498,7 @@ struct SettingsFile::Cache {
     // The bytes with one key set; `replaced` is the key's line when it was there already.
     std::string Edited(std::string_view section, std::string_view key, std::string_view value,
                        KeyLine*& replaced) {
-        std::string storedValue = StoredValue(value);
+        std::string storedValue = StoredValue(encoding, value);
         std::string content;
         content.reserve(bytes.size() + section.size() + key.size() + storedValue.size() + 16);
         replaced = Find(section, key);
@@ -360,7 +509,7 @@ struct SettingsFile::Cache {
             content.append(bytes, replaced->lineEnd, std::string::npos);
             return content;
         }
-        std::string newLine = codepage::Utf8ToGbk(key) + "=" + storedValue + lineEnd;
+        std::string newLine = Encoded(encoding, key) + "=" + storedValue + lineEnd;
         if (const Section* s = FindSection(section)) {
             content.append(bytes, 0, s->insertAt);
             if (s->needsLineEnd) {
@@ -375,7 +524,7 @@ struct SettingsFile::Cache {
             content += lineEnd;
         }
         content += '[';
-        content += codepage::Utf8ToGbk(section);
+        content += Encoded(encoding, section);
         content += ']';
         content += lineEnd;
         content += newLine;
@@ -436,22 +585,25 @@ std::string SettingsFile::ReadText(std::string_view section, std::string_view ke
         value.back() == value.front()) {
         value = value.substr(1, value.size() - 2);
     }
-    if (value.size() > kMaxValueBytes) {
+    if (value.size() > kMaxValueUnits) {
         // Cut at a character boundary: a lead byte without its trail byte is dropped.
         size_t cut = 0;
+        size_t units = 0;
         while (cut < value.size()) {
-            size_t len = codepage::GbkCharLength(value, cut);
-            if (cut + len > kMaxValueBytes) {
+            size_t charUnits = 0;
+            size_t len = CharLength(c.encoding, value, cut, charUnits);
+            if (units + charUnits > kMaxValueUnits) {
                 break;
             }
             cut += len;
+            units += charUnits;
         }
         value = value.substr(0, cut);
         while (!value.empty() && IsBlank(value.back())) {
             value.remove_suffix(1);
         }
     }
-    return codepage::GbkToUtf8(value);
+    return Decoded(c.encoding, value);
 }
 
 int32_t SettingsFile::ReadNumber(std::string_view section, std::string_view key,
@@ -496,7 +648,7 @@ void SettingsFile::WriteText(std::string_view section, std::string_view key,
     Cache::KeyLine* replaced = nullptr;
     std::string content = c.Edited(section, key, value, replaced);
     try {
-        ReplaceFileAtomically(fileName_, content, lock);
+        ReplaceFileAtomically(fileName_, ToDisk(c.encoding, content), lock);
     } catch (...) {
         c.parsed = false;
         throw;
@@ -546,7 +698,7 @@ void SettingsFile::WriteGroup::Commit() {
             std::string content = c.Edited(w.section, w.key, w.value, replaced);
             c.Adopt(content, replaced);
         }
-        ReplaceFileAtomically(file_.fileName_, c.bytes, lock);
+        ReplaceFileAtomically(file_.fileName_, ToDisk(c.encoding, c.bytes), lock);
     } catch (...) {
         c.parsed = false;
         throw;
