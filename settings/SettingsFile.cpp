@@ -531,6 +531,16 @@ struct SettingsFile::Cache {
         return content;
     }
 
+    // The file's bytes for the text. A UTF-8 file without a mark whose text would no longer
+    // pass for UTF-8 (what is left of it is shaped like GB2312) gets the mark, so that the next
+    // reader does not take it for code page 936.
+    std::string OnDisk(const std::string& text) {
+        if (encoding == Encoding::Utf8 && !codepage::IsAscii(text) && !LooksLikeUtf8(text)) {
+            encoding = Encoding::Utf8Marked;
+        }
+        return ToDisk(encoding, text);
+    }
+
     // What was written is what the next read will find, unless someone else writes first.
     void Adopt(std::string& content, KeyLine* replaced) {
         bytes.swap(content);
@@ -648,7 +658,7 @@ void SettingsFile::WriteText(std::string_view section, std::string_view key,
     Cache::KeyLine* replaced = nullptr;
     std::string content = c.Edited(section, key, value, replaced);
     try {
-        ReplaceFileAtomically(fileName_, ToDisk(c.encoding, content), lock);
+        ReplaceFileAtomically(fileName_, c.OnDisk(content), lock);
     } catch (...) {
         c.parsed = false;
         throw;
@@ -698,7 +708,7 @@ void SettingsFile::WriteGroup::Commit() {
             std::string content = c.Edited(w.section, w.key, w.value, replaced);
             c.Adopt(content, replaced);
         }
-        ReplaceFileAtomically(file_.fileName_, ToDisk(c.encoding, c.bytes), lock);
+        ReplaceFileAtomically(file_.fileName_, c.OnDisk(c.bytes), lock);
     } catch (...) {
         c.parsed = false;
         throw;

@@ -170,6 +170,18 @@ TEST_F(SettingsEncodingTest, Utf8FileWithoutMarkStaysUtf8) {
     EXPECT_EQ(s.ReadText("SYSTEM", "Long", ""), many.substr(0, 682 * 3));  // 2046 bytes
 }
 
+TEST_F(SettingsEncodingTest, Utf8FileThatWouldPassForCodePage936GetsTheMark) {
+    Put("[Group]\nName1=正方\nName2=主席\n");
+    SettingsFile s(path_);
+    EXPECT_EQ(s.ReadText("Group", "Name2", ""), "主席");
+    s.WriteText("Group", "Name1", "ab");  // 主席 alone is shaped like GB2312
+    EXPECT_EQ(Bytes(), "\xEF\xBB\xBF[Group]\nName1=ab\nName2=主席\n");
+    SettingsFile fresh(path_);
+    EXPECT_EQ(fresh.ReadText("Group", "Name2", ""), "主席");
+    s.WriteText("Group", "Name3", "反方");
+    EXPECT_EQ(Bytes(), "\xEF\xBB\xBF[Group]\nName1=ab\nName2=主席\nName3=反方\n");
+}
+
 // Words that debate programmes hold, in code page 936. Many single characters are well-formed
 // UTF-8 of two bytes by chance (时 is CA B1, U+02B1); none of these may be read as UTF-8.
 const std::vector<std::string> kDebateWords = {"正方",     "反方",
