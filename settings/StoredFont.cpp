@@ -46,8 +46,7 @@ void WriteTextureFile(const std::string& fileName, const std::vector<unsigned ch
     if (ok) {
         ok = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
         ok = (::close(fd) == 0) && ok;
-        ok =
-            ok && ::chmod(temp.c_str(), 0644) == 0 && ::rename(temp.c_str(), fileName.c_str()) == 0;
+        ok = ok && ::chmod(temp.c_str(), 0644) == 0 && ::rename(temp.c_str(), fileName.c_str()) == 0;
         if (!ok) ::unlink(temp.c_str());
     }
     if (!ok) throw SettingsWriteError("Unable to write to " + fileName);
@@ -65,16 +64,14 @@ bool ReadTextureFile(const std::string& fileName, std::vector<unsigned char>& by
 }
 
 bool FileExists(const std::string& fileName) {
-    struct stat st {};
+    struct stat st{};
     return ::stat(fileName.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](unsigned char c) {
-            return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
-        };
+        const auto lower = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; };
         if (lower(a[i]) != lower(b[i])) return false;
     }
     return true;
@@ -163,9 +160,7 @@ void ReadStoredFont(const SettingsFile& settings, LabelLook& look, std::string_v
     auto s8 = [&](const char* key, int8_t current) {
         return static_cast<int8_t>(settings.ReadNumber(section, key, current));
     };
-    auto flag = [&](const char* key, bool current) {
-        return settings.ReadFlag(section, key, current);
-    };
+    auto flag = [&](const char* key, bool current) { return settings.ReadFlag(section, key, current); };
     auto color = [&](const char* key, StoredColor current) {
         return static_cast<StoredColor>(settings.ReadNumber(section, key, current));
     };

@@ -90,8 +90,7 @@ TEST(FontStyleText, WritesTheStylesInTheirOrder) {
     EXPECT_EQ(FontStyleToText(fsStrikeOut | fsItalic), "[fsItalic,fsStrikeOut]");
     EXPECT_EQ(FontStyleToText(fsBold | fsItalic | fsUnderline | fsStrikeOut),
               "[fsBold,fsItalic,fsUnderline,fsStrikeOut]");
-    for (FontStyleSet set = 0; set < 16; ++set)
-        EXPECT_EQ(TextToFontStyle(FontStyleToText(set)), set);
+    for (FontStyleSet set = 0; set < 16; ++set) EXPECT_EQ(TextToFontStyle(FontStyleToText(set)), set);
 }
 
 TEST(FontStyleText, ReadsTheNamesWhereverTheyStand) {
@@ -115,13 +114,13 @@ TEST(FontStyleText, ReadsTheNamesWhereverTheyStand) {
 TEST_F(StoredFontTest, StoredIntegersAreCutToTheirWidths) {
     PutIni(
         "[S]\n"
-        "Alpha=300\n"        // low 8 bits: 44
-        "Blur=$1FF\n"        // 255
-        "Noise=-1\n"         // 255
-        "Spray=abc\n"        // not a number: current value kept
-        "Angle=40000\n"      // signed 16 bits: -25536
-        "ShadowAlpha=256\n"  // 0
-        "ShadowBlur=0x64\n"  // 100
+        "Alpha=300\n"          // low 8 bits: 44
+        "Blur=$1FF\n"          // 255
+        "Noise=-1\n"           // 255
+        "Spray=abc\n"          // not a number: current value kept
+        "Angle=40000\n"        // signed 16 bits: -25536
+        "ShadowAlpha=256\n"    // 0
+        "ShadowBlur=0x64\n"    // 100
         "ShadowOffsetX=-128\n"
         "ShadowOffsetY=200\n"  // signed 8 bits: -56
         "GradualStyle=7\n"     // 6 or more: 0
@@ -149,9 +148,11 @@ TEST_F(StoredFontTest, StyleAndPlacementLimitsApplyToTheCutValue) {
         int gradualStyle;
         int textureMode;
     } cases[] = {
-        {"5", "3", 5, 3},     {"6", "4", 0, 0}, {"261", "259", 5, 3},  // low 8 bits 5 and 3
-        {"262", "260", 0, 0},                                          // low 8 bits 6 and 4
-        {"-1", "-1", 0, 0},                                            // 255
+        {"5", "3", 5, 3},
+        {"6", "4", 0, 0},
+        {"261", "259", 5, 3},  // low 8 bits 5 and 3
+        {"262", "260", 0, 0},  // low 8 bits 6 and 4
+        {"-1", "-1", 0, 0},    // 255
     };
     for (const auto& c : cases) {
         PutIni(std::string("[S]\nGradualStyle=") + c.gradual + "\nTextureMode=" + c.texture + "\n");
@@ -211,11 +212,9 @@ TEST_F(StoredFontTest, WritesTheKeysInOrderWithNarrowValuesAsTheyAre) {
 TEST_F(StoredFontTest, WrittenLookReadsBackTheSame) {
     const LabelLook written = FullLook();
     WriteStoredFont(*settings_, written, "TimeLabel", exeDir_);
-    EXPECT_EQ(Get(exeDir_ + "TimeLabel.jpg"),
-              std::string(written.TextureJpeg->begin(), written.TextureJpeg->end()));
+    EXPECT_EQ(Get(exeDir_ + "TimeLabel.jpg"), std::string(written.TextureJpeg->begin(), written.TextureJpeg->end()));
 
-    LabelLook
-        read;  // another label, all defaults; the section named in other case finds the picture too
+    LabelLook read;  // another label, all defaults; the section named in other case finds the picture too
     ReadStoredFont(*settings_, read, "TIMELABEL", exeDir_);
     EXPECT_EQ(read.Effect, written.Effect);
     EXPECT_EQ(read.FontName, written.FontName);
@@ -275,8 +274,7 @@ TEST_F(StoredFontTest, WritingTheClockFontLeavesTheClockOptionsAlone) {
     WriteStoredFont(*settings_, FullLook(), "TimeLabel", exeDir_);
     const std::string ini = Ini();
     EXPECT_EQ(ini.rfind("[TIMELABEL]\r\n" + options + "FontSize=72\r\n", 0), 0u) << ini;
-    EXPECT_NE(ini.find("TextureMode=3\r\n[SOUND]\r\nSound_Start=a.wav\r\n"), std::string::npos)
-        << ini;
+    EXPECT_NE(ini.find("TextureMode=3\r\n[SOUND]\r\nSound_Start=a.wav\r\n"), std::string::npos) << ini;
     EXPECT_EQ(settings_->ReadNumber("TIMELABEL", "Top", 0), 300);
     EXPECT_TRUE(settings_->ReadFlag("TIMELABEL", "Bold", false));
     EXPECT_TRUE(settings_->ReadFlag("TIMELABEL", "UnderLine", false));
@@ -284,8 +282,7 @@ TEST_F(StoredFontTest, WritingTheClockFontLeavesTheClockOptionsAlone) {
 }
 
 TEST_F(StoredFontTest, UnwritablePictureRaisesTheErrorAndStopsTheWrite) {
-    for (const std::string& badDir :
-         {(dir_ / "missing").string() + "/", (dir_ / "kvora.ini").string() + "/"}) {
+    for (const std::string& badDir : {(dir_ / "missing").string() + "/", (dir_ / "kvora.ini").string() + "/"}) {
         PutIni("");
         const std::string file = badDir + "Title2.jpg";
         try {
