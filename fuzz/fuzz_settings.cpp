@@ -50,6 +50,14 @@ bool KeptAsItIs(const std::string& v) {
     return true;
 }
 
+// What a value reads as: without the quotes of a quoted one.
+std::string Unquoted(std::string v) {
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
+        return v.substr(1, v.size() - 2);
+    }
+    return v;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -115,8 +123,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 Check(settings.ReadText(op.section, other, "<none>") == before, "other key");
                 SettingsFile fresh(path);
                 if (op.kind == 3 && KeptAsItIs(op.text)) {
-                    Check(fresh.ReadText(op.section, op.key, "<none>") == TrimText(op.text),
-                          "text read back");
+                    Check(
+                        fresh.ReadText(op.section, op.key, "<none>") == Unquoted(TrimText(op.text)),
+                        "text read back");
                 } else if (op.kind == 4) {
                     Check(fresh.ReadNumber(op.section, op.key, ~op.number) == op.number,
                           "number read back");

@@ -1,90 +1,95 @@
 #include "Codepage.h"
 
-#include <iconv.h>
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
 
-#include <cerrno>
 #include <stdexcept>
 
 namespace codepage {
 namespace {
 
-// One open converter per direction and thread; GBK is stateless, so a handle is reused
-// after a reset.
+// Every byte sequence that cannot be read becomes U+FFFD; ICU would give U+001A for some.
+void ReplaceWithFffd(const void*, UConverterToUnicodeArgs* args, const char*, int32_t,
+                     UConverterCallbackReason reason, UErrorCode* error) {
+    if (reason > UCNV_IRREGULAR) {
+        return;  // reset, close or clone: nothing to replace
+    }
+    static const UChar kReplacement = 0xFFFD;
+    *error = U_ZERO_ERROR;
+    ucnv_cbToUWriteUChars(args, &kReplacement, 1, 0, error);
+}
+
 class Converter {
 public:
-    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
-        if (cd_ == reinterpret_cast<iconv_t>(-1)) {
-            throw std::runtime_error(std::string("No converter from ") + from + " to " + to);
+    // `substitute`: what stands for a character that the target cannot hold.
+    explicit Converter(const char* name, const char* substitute = nullptr) {
+        UErrorCode error = U_ZERO_ERROR;
+        cnv_ = ucnv_open(name, &error);
+        if (U_SUCCESS(error)) {
+            ucnv_setToUCallBack(cnv_, ReplaceWithFffd, nullptr, nullptr, nullptr, &error);
+        }
+        if (U_SUCCESS(error) && substitute != nullptr) {
+            ucnv_setSubstChars(cnv_, substitute, 1, &error);
+        }
+        if (U_FAILURE(error)) {
+            ucnv_close(cnv_);
+            throw std::runtime_error(std::string("No converter for ") + name + ": " +
+                                     u_errorName(error));
         }
     }
-    ~Converter() { iconv_close(cd_); }
+    ~Converter() { ucnv_close(cnv_); }
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
 
-    // Converts text; at each byte the converter refuses, `replacement` is appended and
-    // `skip(pos)` bytes of input are passed over.
-    template <typename Skip>
-    std::string Convert(std::string_view text, std::string_view replacement, Skip skip) {
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        std::string out;
-        out.resize(text.size() * 2 + 8);
-        char* in = const_cast<char*>(text.data());
-        size_t inLeft = text.size();
-        char* outPtr = out.data();
-        size_t outLeft = out.size();
-        while (inLeft > 0) {
-            size_t r = iconv(cd_, &in, &inLeft, &outPtr, &outLeft);
-            if (r != static_cast<size_t>(-1)) {
-                break;
-            }
-            if (errno == E2BIG) {
-                size_t used = static_cast<size_t>(outPtr - out.data());
-                out.resize(out.size() * 2 + 16);
-                outPtr = out.data() + used;
-                outLeft = out.size() - used;
-                continue;
-            }
-            // EILSEQ, or EINVAL for a sequence cut off at the end.
-            size_t used = static_cast<size_t>(outPtr - out.data());
-            if (outLeft < replacement.size()) {
-                out.resize(out.size() * 2 + 16);
-                outPtr = out.data() + used;
-                outLeft = out.size() - used;
-            }
-            for (char c : replacement) {
-                *outPtr++ = c;
-                --outLeft;
-            }
-            size_t pos = text.size() - inLeft;
-            size_t n = skip(text, pos);
-            if (n > inLeft) {
-                n = inLeft;
-            }
-            in += n;
-            inLeft -= n;
-            iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        }
-        out.resize(static_cast<size_t>(outPtr - out.data()));
-        return out;
-    }
+    UConverter* get() const { return cnv_; }
 
 private:
-    iconv_t cd_;
+    UConverter* cnv_ = nullptr;
 };
 
-size_t Utf8SequenceLength(std::string_view text, size_t pos) {
-    auto c = static_cast<unsigned char>(text[pos]);
-    size_t n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 1;
-    if (c >= 0xF5) {
-        return 1;
-    }
-    // Never swallow what follows a broken sequence.
-    for (size_t i = 1; i < n; ++i) {
-        if (pos + i >= text.size() || (static_cast<unsigned char>(text[pos + i]) & 0xC0) != 0x80) {
-            return i;
+// The Windows table: all of GBK, the euro sign at 80, and the user-defined areas in the
+// private-use area. glibc's GBK lacks the last two.
+UConverter* Cp936() {
+    thread_local Converter cnv("windows-936-2000", "?");
+    return cnv.get();
+}
+
+UConverter* Utf8() {
+    thread_local Converter cnv("UTF-8");
+    return cnv.get();
+}
+
+UConverter* Utf16(bool bigEndian) {
+    thread_local Converter little("UTF-16LE");
+    thread_local Converter big("UTF-16BE");
+    return bigEndian ? big.get() : little.get();
+}
+
+// A second UTF-8 converter, so that text can be passed from UTF-8 to UTF-8 and checked.
+UConverter* Utf8Target() {
+    thread_local Converter cnv("UTF-8");
+    return cnv.get();
+}
+
+std::string Convert(UConverter* to, UConverter* from, std::string_view text, size_t bound) {
+    std::string out(bound, '\0');
+    for (;;) {
+        UErrorCode error = U_ZERO_ERROR;
+        char* target = out.data();
+        const char* source = text.data();
+        ucnv_convertEx(to, from, &target, out.data() + out.size(), &source,
+                       text.data() + text.size(), nullptr, nullptr, nullptr, nullptr, true, true,
+                       &error);
+        if (error == U_BUFFER_OVERFLOW_ERROR) {
+            out.resize(out.size() * 2 + 16);
+            continue;
         }
+        if (U_FAILURE(error)) {
+            throw std::runtime_error(std::string("Text conversion failed: ") + u_errorName(error));
+        }
+        out.resize(static_cast<size_t>(target - out.data()));
+        return out;
     }
-    return n;
 }
 
 }  // namespace
@@ -93,16 +98,31 @@ std::string GbkToUtf8(std::string_view gbk) {
     if (IsAscii(gbk)) {
         return std::string(gbk);
     }
-    thread_local Converter decoder("UTF-8", "GBK");
-    return decoder.Convert(gbk, "\xEF\xBF\xBD", [](std::string_view, size_t) { return size_t{1}; });
+    // Each byte gives at most three bytes of UTF-8.
+    return Convert(Utf8(), Cp936(), gbk, gbk.size() * 3 + 4);
 }
 
 std::string Utf8ToGbk(std::string_view utf8) {
     if (IsAscii(utf8)) {
         return std::string(utf8);
     }
-    thread_local Converter encoder("GBK", "UTF-8");
-    return encoder.Convert(utf8, "?", Utf8SequenceLength);
+    return Convert(Cp936(), Utf8(), utf8, utf8.size() + 4);
+}
+
+std::string Utf16ToUtf8(std::string_view utf16, bool bigEndian) {
+    // Each unit gives at most three bytes of UTF-8.
+    return Convert(Utf8(), Utf16(bigEndian), utf16, utf16.size() * 2 + 4);
+}
+
+std::string Utf8ToUtf16(std::string_view utf8, bool bigEndian) {
+    return Convert(Utf16(bigEndian), Utf8(), utf8, utf8.size() * 2 + 4);
+}
+
+std::string ValidUtf8(std::string_view text) {
+    if (IsAscii(text)) {
+        return std::string(text);
+    }
+    return Convert(Utf8Target(), Utf8(), text, text.size() * 3 + 4);
 }
 
 }  // namespace codepage

@@ -5,18 +5,17 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
-#include <random>
 #include <vector>
 
+#include "AtomicFile.h"
 #include "Codepage.h"
 
 namespace {
 
-// What a text value is cut to, in stored bytes; a Windows private-profile read gives no more.
-constexpr size_t kMaxValueBytes = 2047;
+// What a text value is cut to, in bytes of the file or, in a UTF-16 file, in code units; a
+// Windows private-profile read gives no more.
+constexpr size_t kMaxValueUnits = 2047;
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; }
 
@@ -40,41 +39,163 @@ void AppendFolded(std::string& out, std::string_view utf8) {
     }
 }
 
-// Names in the file are code page 936; names in the API are UTF-8. Both are compared as
-// UTF-8 with only ASCII letters folded, so a trail byte of a double-byte character is never
-// taken for a letter.
-void AppendFoldedStored(std::string& out, std::string_view gbk) {
-    if (codepage::IsAscii(gbk)) {
-        AppendFolded(out, gbk);
-    } else {
-        AppendFolded(out, codepage::GbkToUtf8(gbk));
+// How the file on disk holds its text. Files without a byte-order mark are code page 936,
+// unless they can only be UTF-8 as a modern editor saves it (see LooksLikeUtf8).
+enum class Encoding { Cp936, Utf8, Utf8Marked, Utf16Le, Utf16Be };
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// Every GB2312 character is two bytes from A1 to FE, and so are the user-defined ones in
+// rows AA..AF and F8..FE. Text made of them and ASCII has its bytes above 7F in runs of such
+// pairs; UTF-8 of Chinese rarely does, as half of its continuation bytes lie in 80..A0.
+bool ShapedLikeGb2312(std::string_view b) {
+    size_t run = 0;
+    for (char ch : b) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 0x80) {
+            if (c < 0xA1 || c == 0xFF) {
+                return false;
+            }
+            ++run;
+        } else if (run % 2 != 0) {
+            return false;
+        } else {
+            run = 0;
+        }
+    }
+    return run % 2 == 0;
+}
+
+// A file without a byte-order mark is UTF-8 only when it is well-formed UTF-8, holds a
+// character of three bytes or more (every Chinese character is one) and is not shaped like
+// GB2312 text. Code page 936 text is seldom well-formed UTF-8, and where it is (时 is CA B1,
+// U+02B1) it is GB2312-shaped or made of two-byte sequences.
+bool LooksLikeUtf8(std::string_view b) {
+    bool wide = false;
+    size_t i = 0;
+    while (i < b.size()) {
+        const auto c = static_cast<unsigned char>(b[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t len = c >= 0xC2 && c <= 0xDF   ? 2
+                     : c >= 0xE0 && c <= 0xEF ? 3
+                     : c >= 0xF0 && c <= 0xF4 ? 4
+                                              : 0;
+        if (len == 0 || i + len > b.size()) {
+            return false;
+        }
+        for (size_t k = 1; k < len; ++k) {
+            if ((static_cast<unsigned char>(b[i + k]) & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        const auto second = static_cast<unsigned char>(b[i + 1]);
+        if ((c == 0xE0 && second < 0xA0) || (c == 0xED && second > 0x9F) ||
+            (c == 0xF0 && second < 0x90) || (c == 0xF4 && second > 0x8F)) {
+            return false;  // overlong, surrogate or beyond U+10FFFF
+        }
+        wide = wide || len >= 3;
+        i += len;
+    }
+    return wide && !ShapedLikeGb2312(b);
+}
+
+Encoding DetectEncoding(std::string_view raw) {
+    if (raw.substr(0, 3) == kUtf8Mark) {
+        return Encoding::Utf8Marked;
+    }
+    if (raw.substr(0, 2) == "\xFF\xFE") {
+        return Encoding::Utf16Le;
+    }
+    if (raw.substr(0, 2) == "\xFE\xFF") {
+        return Encoding::Utf16Be;
+    }
+    return !codepage::IsAscii(raw) && LooksLikeUtf8(raw) ? Encoding::Utf8 : Encoding::Cp936;
+}
+
+// The file's text for parsing: code page 936 as it stands, everything else as UTF-8.
+void ToText(Encoding encoding, std::string& raw) {
+    switch (encoding) {
+        case Encoding::Cp936:
+        case Encoding::Utf8:
+            return;
+        case Encoding::Utf8Marked:
+            raw.erase(0, kUtf8Mark.size());
+            return;
+        case Encoding::Utf16Le:
+        case Encoding::Utf16Be:
+            raw = codepage::Utf16ToUtf8(std::string_view(raw).substr(2),
+                                        encoding == Encoding::Utf16Be);
+            return;
     }
 }
 
-std::string AbsoluteName(const std::string& name) {
-    if (!name.empty() && name[0] == '/') {
-        return name;
+std::string ToDisk(Encoding encoding, const std::string& text) {
+    switch (encoding) {
+        case Encoding::Cp936:
+        case Encoding::Utf8:
+            break;
+        case Encoding::Utf8Marked:
+            return std::string(kUtf8Mark) + text;
+        case Encoding::Utf16Le:
+        case Encoding::Utf16Be: {
+            const bool big = encoding == Encoding::Utf16Be;
+            return codepage::Utf8ToUtf16("\uFEFF" + text, big);
+        }
     }
-    char buffer[PATH_MAX];
-    if (getcwd(buffer, sizeof buffer) == nullptr) {
-        return name;
+    return text;
+}
+
+// Stored text to UTF-8, and back.
+std::string Decoded(Encoding encoding, std::string_view stored) {
+    return encoding == Encoding::Cp936 ? codepage::GbkToUtf8(stored) : codepage::ValidUtf8(stored);
+}
+
+std::string Encoded(Encoding encoding, std::string_view utf8) {
+    return encoding == Encoding::Cp936 ? codepage::Utf8ToGbk(utf8) : codepage::ValidUtf8(utf8);
+}
+
+// Names in the API are UTF-8 and are compared as UTF-8 with only ASCII letters folded, so
+// that a trail byte of a double-byte character is never taken for a letter.
+void AppendFoldedStored(std::string& out, Encoding encoding, std::string_view stored) {
+    if (encoding != Encoding::Cp936 || codepage::IsAscii(stored)) {
+        AppendFolded(out, stored);
+    } else {
+        AppendFolded(out, codepage::GbkToUtf8(stored));
     }
-    std::string dir(buffer);
-    if (dir.empty() || dir.back() != '/') {
-        dir += '/';
-    }
-    return dir + name;
 }
 
 // A value must stay on its own line: line breaks and NUL bytes in it become blanks.
-std::string StoredValue(std::string_view utf8) {
-    std::string gbk = codepage::Utf8ToGbk(utf8);
-    for (char& c : gbk) {
+std::string StoredValue(Encoding encoding, std::string_view utf8) {
+    std::string stored = Encoded(encoding, utf8);
+    for (char& c : stored) {
         if (c == '\r' || c == '\n' || c == '\0') {
             c = ' ';
         }
     }
-    return gbk;
+    return stored;
+}
+
+// Length in bytes of the character at text[pos], and in the units that the cut of a long
+// value counts: bytes of the file, or UTF-16 code units.
+size_t CharLength(Encoding encoding, std::string_view text, size_t pos, size_t& units) {
+    if (encoding == Encoding::Cp936) {
+        units = codepage::GbkCharLength(text, pos);
+        return units;
+    }
+    const auto c = static_cast<unsigned char>(text[pos]);
+    size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    for (size_t k = 1; k < len; ++k) {
+        if (pos + k >= text.size() || (static_cast<unsigned char>(text[pos + k]) & 0xC0) != 0x80) {
+            len = k;
+            break;
+        }
+    }
+    const bool utf16 = encoding == Encoding::Utf16Le || encoding == Encoding::Utf16Be;
+    units = utf16 ? (len == 4 ? 2 : 1) : len;
+    return len;
 }
 
 uint64_t NameHash(std::string_view name) {
@@ -184,8 +305,9 @@ struct SettingsFile::Cache {
     };
 
     State state = State::Missing;
+    Encoding encoding = Encoding::Cp936;  // of a missing file: new files are code page 936
     bool parsed = false;
-    std::string bytes;            // the file as last read or written
+    std::string bytes;            // the file's text as last read or written (see ToText)
     std::string lineEnd;          // the file's own style
     NameIndex<KeyLine> keys;      // "section\0key", first one wins
     NameIndex<Section> sections;  // first section of each name
@@ -193,7 +315,13 @@ struct SettingsFile::Cache {
     size_t keysSeen = 0;          // at the last parse, to size the next one
     size_t sectionsSeen = 0;
     bool grouped = false;  // writes stay here until the group commits
-    bool groupChanged = false;
+
+    struct Write {
+        std::string section;
+        std::string key;
+        std::string value;
+    };
+    std::vector<Write> groupWrites;  // made again on the file as it is at the commit
 
     // After one key's line got a new value, only the offsets behind it move; this spares a
     // whole parse for each of the many position writes of a drag.
@@ -233,10 +361,18 @@ struct SettingsFile::Cache {
     // are the same, so nothing stale is ever served.
     void Refresh(const std::string& fileName) {
         State newState = ReadWhole(fileName, scratch);
-        if (parsed && newState == state && scratch == bytes) {
+        const bool asOnDisk = encoding == Encoding::Cp936 || encoding == Encoding::Utf8;
+        if (parsed && newState == state && asOnDisk && scratch == bytes) {
+            return;  // the same bytes are of the same encoding
+        }
+        const Encoding newEncoding =
+            newState == State::Present ? DetectEncoding(scratch) : Encoding::Cp936;
+        ToText(newEncoding, scratch);
+        if (parsed && newState == state && newEncoding == encoding && scratch == bytes) {
             return;
         }
         state = newState;
+        encoding = newEncoding;
         bytes.swap(scratch);
         Parse();
     }
@@ -318,7 +454,8 @@ struct SettingsFile::Cache {
                     size_t ne = close;
                     TrimRange(b, ns, ne);
                     sectionName.clear();
-                    AppendFoldedStored(sectionName, std::string_view(b).substr(ns, ne - ns));
+                    AppendFoldedStored(sectionName, encoding,
+                                       std::string_view(b).substr(ns, ne - ns));
                     size_t index = sections.Insert(sectionName, Section{}, added);
                     insertTarget = added ? index : kNone;
                     sectionName += '\0';
@@ -337,7 +474,8 @@ struct SettingsFile::Cache {
                                 ++vs;
                             }
                             scratch.assign(sectionName);
-                            AppendFoldedStored(scratch, std::string_view(b).substr(s, ke - s));
+                            AppendFoldedStored(scratch, encoding,
+                                               std::string_view(b).substr(s, ke - s));
                             keys.Insert(scratch, KeyLine{ke, end, vs, e}, added);
                         }
                     }
@@ -357,6 +495,63 @@ struct SettingsFile::Cache {
         sectionsSeen = sections.Size();
     }
 
+    // The bytes with one key set; `replaced` is the key's line when it was there already.
+    std::string Edited(std::string_view section, std::string_view key, std::string_view value,
+                       KeyLine*& replaced) {
+        std::string storedValue = StoredValue(encoding, value);
+        std::string content;
+        content.reserve(bytes.size() + section.size() + key.size() + storedValue.size() + 16);
+        replaced = Find(section, key);
+        if (replaced != nullptr) {
+            content.append(bytes, 0, replaced->keyEnd);
+            content += '=';
+            content += storedValue;
+            content.append(bytes, replaced->lineEnd, std::string::npos);
+            return content;
+        }
+        std::string newLine = Encoded(encoding, key) + "=" + storedValue + lineEnd;
+        if (const Section* s = FindSection(section)) {
+            content.append(bytes, 0, s->insertAt);
+            if (s->needsLineEnd) {
+                content += lineEnd;
+            }
+            content += newLine;
+            content.append(bytes, s->insertAt, std::string::npos);
+            return content;
+        }
+        content = bytes;
+        if (!content.empty() && content.back() != '\n' && content.back() != '\r') {
+            content += lineEnd;
+        }
+        content += '[';
+        content += Encoded(encoding, section);
+        content += ']';
+        content += lineEnd;
+        content += newLine;
+        return content;
+    }
+
+    // The file's bytes for the text. A UTF-8 file without a mark whose text would no longer
+    // pass for UTF-8 (what is left of it is shaped like GB2312) gets the mark, so that the next
+    // reader does not take it for code page 936.
+    std::string OnDisk(const std::string& text) {
+        if (encoding == Encoding::Utf8 && !codepage::IsAscii(text) && !LooksLikeUtf8(text)) {
+            encoding = Encoding::Utf8Marked;
+        }
+        return ToDisk(encoding, text);
+    }
+
+    // What was written is what the next read will find, unless someone else writes first.
+    void Adopt(std::string& content, KeyLine* replaced) {
+        bytes.swap(content);
+        state = State::Present;
+        if (replaced != nullptr) {
+            AfterValueReplaced(*replaced);
+        } else {
+            Parse();
+        }
+    }
+
     KeyLine* Find(std::string_view section, std::string_view key) {
         scratch.clear();
         AppendFolded(scratch, section);
@@ -374,38 +569,51 @@ struct SettingsFile::Cache {
 
 SettingsFile::SettingsFile(std::string fileName) : fileName_(std::move(fileName)) {}
 
-SettingsFile::~SettingsFile() { delete cache_; }
+SettingsFile::~SettingsFile() = default;
+
+SettingsFile::Cache& SettingsFile::TheCache() const {
+    if (!cache_) {
+        cache_ = std::make_unique<Cache>();
+    }
+    return *cache_;
+}
 
 std::string SettingsFile::ReadText(std::string_view section, std::string_view key,
                                    std::string_view defaultValue) const {
-    if (cache_ == nullptr) {
-        cache_ = new Cache;
+    Cache& c = TheCache();
+    if (!c.grouped) {
+        c.Refresh(fileName_);
     }
-    if (!cache_->grouped) {
-        cache_->Refresh(fileName_);
-    }
-    const Cache::KeyLine* line = cache_->Find(section, key);
+    const Cache::KeyLine* line = c.Find(section, key);
     if (line == nullptr) {
         return std::string(defaultValue);
     }
-    std::string_view value(cache_->bytes.data() + line->valueStart,
-                           line->valueEnd - line->valueStart);
-    if (value.size() > kMaxValueBytes) {
+    std::string_view value(c.bytes.data() + line->valueStart, line->valueEnd - line->valueStart);
+    // As the Windows profile functions read it: a quoted value without its quotes. A quote
+    // is never the trail byte of a double-byte character.
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
+        value = value.substr(1, value.size() - 2);
+    }
+    if (value.size() > kMaxValueUnits) {
         // Cut at a character boundary: a lead byte without its trail byte is dropped.
         size_t cut = 0;
+        size_t units = 0;
         while (cut < value.size()) {
-            size_t len = codepage::GbkCharLength(value, cut);
-            if (cut + len > kMaxValueBytes) {
+            size_t charUnits = 0;
+            size_t len = CharLength(c.encoding, value, cut, charUnits);
+            if (units + charUnits > kMaxValueUnits) {
                 break;
             }
             cut += len;
+            units += charUnits;
         }
         value = value.substr(0, cut);
         while (!value.empty() && IsBlank(value.back())) {
             value.remove_suffix(1);
         }
     }
-    return codepage::GbkToUtf8(value);
+    return Decoded(c.encoding, value);
 }
 
 int32_t SettingsFile::ReadNumber(std::string_view section, std::string_view key,
@@ -427,157 +635,45 @@ void SettingsFile::WriteFlag(std::string_view section, std::string_view key, boo
     WriteText(section, key, value ? "1" : "0");
 }
 
-namespace {
-
-[[noreturn]] void ThrowWriteError(const std::string& fileName) {
-    throw SettingsWriteError("Unable to write to " + AbsoluteName(fileName));
-}
-
-// The file the name leads to: a symbolic link is followed, so that the link survives
-// the rename.
-std::string TargetName(const std::string& fileName) {
-    struct stat st {};
-    if (lstat(fileName.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = realpath(fileName.c_str(), nullptr)) {
-            std::string target(real);
-            free(real);
-            return target;
-        }
-    }
-    return fileName;
-}
-
-bool WriteAll(int fd, const std::string& content) {
-    size_t done = 0;
-    while (done < content.size()) {
-        ssize_t n = write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Writes the whole content to a new file beside the old one and renames it over the old
-// one, so that a crash or power cut leaves either the old file or the new one, never a
-// part of either.
-bool ReplaceFile(const std::string& fileName, const std::string& content) {
-    std::string target = TargetName(fileName);
-    struct stat old {};
-    bool exists = stat(target.c_str(), &old) == 0;
-    if (exists && (!S_ISREG(old.st_mode) || access(target.c_str(), W_OK) != 0)) {
-        return false;  // a read-only file stays read-only
-    }
-    size_t slash = target.rfind('/');
-    std::string dir = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
-    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-
-    static std::mt19937 random{std::random_device{}()};
-    int fd = -1;
-    std::string temp;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temp = dir + (slash == std::string::npos ? "/." : ".") + base + ".tmp" +
-               std::to_string(getpid()) + "_" + std::to_string(random() % 1000000);
-        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) {
-            return false;
-        }
-    }
-    if (fd < 0) {
-        return false;
-    }
-    bool ok = WriteAll(fd, content);
-    if (ok && exists) {
-        // Keep the old file's permissions and, where allowed, its owner.
-        ok = fchmod(fd, old.st_mode & 07777) == 0;
-        if (geteuid() == 0) {
-            [[maybe_unused]] int ignored = fchown(fd, old.st_uid, old.st_gid);
-        }
-    }
-    ok = ok && fdatasync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    ok = ok && rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        unlink(temp.c_str());
-    }
-    return ok;
-}
-
-}  // namespace
-
 void SettingsFile::WriteText(std::string_view section, std::string_view key,
                              std::string_view value) {
-    if (cache_ == nullptr) {
-        cache_ = new Cache;
+    Cache& c = TheCache();
+    if (c.grouped) {
+        if (c.state == Cache::State::Unusable) {
+            throw SettingsWriteError::ForFile(fileName_);
+        }
+        Cache::KeyLine* replaced = nullptr;
+        std::string content = c.Edited(section, key, value, replaced);
+        c.Adopt(content, replaced);
+        c.groupWrites.push_back(
+            Cache::Write{std::string(section), std::string(key), std::string(value)});
+        return;
     }
-    Cache& c = *cache_;
-    if (!c.grouped) {
-        c.Refresh(fileName_);
-    }
+    FileLock lock(fileName_);
+    c.Refresh(fileName_);
     if (c.state == Cache::State::Unusable) {
         // Replacing what cannot be read would lose it.
-        ThrowWriteError(fileName_);
+        throw SettingsWriteError::ForFile(fileName_);
     }
-    std::string storedValue = StoredValue(value);
-    std::string content;
-    content.reserve(c.bytes.size() + section.size() + key.size() + storedValue.size() + 16);
-    Cache::KeyLine* replaced = c.Find(section, key);
-    if (replaced != nullptr) {
-        content.append(c.bytes, 0, replaced->keyEnd);
-        content += '=';
-        content += storedValue;
-        content.append(c.bytes, replaced->lineEnd, std::string::npos);
-    } else {
-        std::string newLine = codepage::Utf8ToGbk(key) + "=" + storedValue + c.lineEnd;
-        if (const Cache::Section* s = c.FindSection(section)) {
-            content.append(c.bytes, 0, s->insertAt);
-            if (s->needsLineEnd) {
-                content += c.lineEnd;
-            }
-            content += newLine;
-            content.append(c.bytes, s->insertAt, std::string::npos);
-        } else {
-            content = c.bytes;
-            if (!content.empty() && content.back() != '\n' && content.back() != '\r') {
-                content += c.lineEnd;
-            }
-            content += '[';
-            content += codepage::Utf8ToGbk(section);
-            content += ']';
-            content += c.lineEnd;
-            content += newLine;
-        }
-    }
-    if (!c.grouped && !ReplaceFile(fileName_, content)) {
+    Cache::KeyLine* replaced = nullptr;
+    std::string content = c.Edited(section, key, value, replaced);
+    try {
+        ReplaceFileAtomically(fileName_, c.OnDisk(content), lock);
+    } catch (...) {
         c.parsed = false;
-        ThrowWriteError(fileName_);
+        throw;
     }
-    // What we wrote is what the next read will find, unless someone else writes first.
-    c.bytes.swap(content);
-    c.state = Cache::State::Present;
-    c.groupChanged = c.grouped;
-    if (replaced != nullptr) {
-        c.AfterValueReplaced(*replaced);
-    } else {
-        c.Parse();
-    }
+    c.Adopt(content, replaced);
 }
 
 SettingsFile::WriteGroup::WriteGroup(SettingsFile& file) : file_(file) {
-    if (file_.cache_ == nullptr) {
-        file_.cache_ = new Cache;
-    }
-    Cache& c = *file_.cache_;
+    Cache& c = file_.TheCache();
     if (c.grouped) {
         throw std::logic_error("write groups do not nest");
     }
     c.Refresh(file_.fileName_);
     c.grouped = true;
-    c.groupChanged = false;
+    c.groupWrites.clear();
 }
 
 SettingsFile::WriteGroup::~WriteGroup() {
@@ -586,6 +682,7 @@ SettingsFile::WriteGroup::~WriteGroup() {
         // Not committed: the writes are dropped, and the next read sees the disk again.
         c.grouped = false;
         c.parsed = false;
+        c.groupWrites.clear();
     }
 }
 
@@ -595,9 +692,26 @@ void SettingsFile::WriteGroup::Commit() {
         return;
     }
     c.grouped = false;
-    if (c.groupChanged && !ReplaceFile(file_.fileName_, c.bytes)) {
+    std::vector<Cache::Write> writes;
+    writes.swap(c.groupWrites);
+    if (writes.empty()) {
+        return;
+    }
+    FileLock lock(file_.fileName_);
+    c.Refresh(file_.fileName_);
+    try {
+        if (c.state == Cache::State::Unusable) {
+            throw SettingsWriteError::ForFile(file_.fileName_);
+        }
+        for (const Cache::Write& w : writes) {
+            Cache::KeyLine* replaced = nullptr;
+            std::string content = c.Edited(w.section, w.key, w.value, replaced);
+            c.Adopt(content, replaced);
+        }
+        ReplaceFileAtomically(file_.fileName_, c.OnDisk(c.bytes), lock);
+    } catch (...) {
         c.parsed = false;
-        ThrowWriteError(file_.fileName_);
+        throw;
     }
 }
 

@@ -1,20 +1,17 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
+#include <memory>
 #include <string>
 #include <string_view>
 
-// Raised when a write cannot be made; the message is "Unable to write to <full file name>".
-class SettingsWriteError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+#include "SettingsWriteError.h"
 
 // The INI settings file. On disk: code page 936, any line ends; in the API: UTF-8.
 // Sections and keys match ASCII case-insensitively. Every read sees the file as it is now
 // (a hand edit between two reads is seen by the second); every write is on disk, replaced
-// atomically, when the call returns.
+// atomically, when the call returns. Writers in other processes are kept out by a lock around
+// each read, change and replacement, so that no one's keys are lost.
 class SettingsFile {
 public:
     explicit SettingsFile(std::string fileName);  // does not touch the disk
@@ -38,7 +35,8 @@ public:
     // Makes the writes between its creation and Commit() one replacement of the file: all of
     // them are on disk, or none. For the ten positions written at each mouse move of a drag,
     // where a replacement per key would cost ten disk flushes. Reads on the same object see
-    // the writes at once. Without Commit() the writes are dropped.
+    // the writes at once. Commit() makes them again on the file as it is then, so that what
+    // another writer stored meanwhile stays. Without Commit() the writes are dropped.
     class WriteGroup {
     public:
         explicit WriteGroup(SettingsFile& file);
@@ -54,7 +52,8 @@ public:
 private:
     struct Cache;
     std::string fileName_;
-    mutable Cache* cache_ = nullptr;
+    Cache& TheCache() const;
+    mutable std::unique_ptr<Cache> cache_;
 };
 
 // Integer form of the settings file, shared with anything that parses stored numbers.

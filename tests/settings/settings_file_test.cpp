@@ -1,8 +1,11 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
@@ -10,10 +13,13 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "SettingsFile.h"
 
 namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 namespace {
 
@@ -60,8 +66,17 @@ protected:
         std::ifstream in(path_, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    size_t EntriesInDir() const {
-        return static_cast<size_t>(std::distance(fs::directory_iterator(dir_), {}));
+    // Names in the directory besides the settings file and its lock file.
+    std::vector<std::string> StrayEntries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            std::string name = entry.path().filename().string();
+            if (name != "kvora.ini" && name != ".kvora.ini.lock") {
+                names.push_back(name);
+            }
+        }
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     fs::path dir_;
@@ -185,7 +200,8 @@ TEST_F(SettingsFileTest, MissingFileReadsDefaultsAndFirstWriteCreatesIt) {
     s.WriteText("SYSTEM", "toptitle", "辩论赛");
     s.WriteNumber("SYSTEM", "TOP1", 50);
     EXPECT_EQ(Bytes(), "[SYSTEM]\r\ntoptitle=\xB1\xE7\xC2\xDB\xC8\xFC\r\nTOP1=50\r\n");
-    EXPECT_EQ(EntriesInDir(), 1u);  // no temporary file left behind
+    EXPECT_TRUE(fs::exists(path_));
+    EXPECT_THAT(StrayEntries(), IsEmpty());  // no temporary file left behind
 }
 
 TEST_F(SettingsFileTest, HandEditBetweenTwoReadsIsSeen) {
@@ -207,6 +223,22 @@ TEST_F(SettingsFileTest, HandEditBetweenTwoReadsIsSeen) {
     EXPECT_EQ(s.ReadNumber("SYSTEM", "TOP1", -1), -1);
 }
 
+// Schools keep rare characters of names in the user-defined areas; the dialog writes back
+// what it read, and that must leave the bytes as they were.
+TEST_F(SettingsFileTest, UserDefinedCharactersSurviveReadAndWriteBack) {
+    const std::string file =
+        "[SYSTEM]\r\nName_True=\xAA\xA1\xD5\xFD\r\nName_False=\xA1\x40\xFE\xFE\xB7\xB4\r\n";
+    Put(file);
+    SettingsFile s(path_);
+    const std::string sideA = s.ReadText("SYSTEM", "Name_True", "");
+    const std::string sideB = s.ReadText("SYSTEM", "Name_False", "");
+    EXPECT_EQ(sideA, "\uE000正");
+    EXPECT_EQ(sideB, "\uE4C6\uE4C5反");
+    s.WriteText("SYSTEM", "Name_True", sideA);
+    s.WriteText("SYSTEM", "Name_False", sideB);
+    EXPECT_EQ(Bytes(), file);
+}
+
 TEST_F(SettingsFileTest, WrittenValuesReadBack) {
     SettingsFile s(path_);
     s.WriteNumber("SYSTEM", "BKColor", -2147483643);  // a system colour
@@ -226,6 +258,44 @@ TEST_F(SettingsFileTest, WrittenValuesReadBack) {
     std::string bytes = Bytes();
     EXPECT_NE(bytes.find("BKColor=-2147483643\r\n"), std::string::npos);
     EXPECT_NE(bytes.find("ShowButtons=0\r\n"), std::string::npos);
+}
+
+// Hand-edited files and files from other tools quote values; Windows reads them without.
+TEST_F(SettingsFileTest, MatchingQuotesAreNotPartOfTheValue) {
+    const std::string file =
+        "[SYSTEM]\r\n"
+        "toptitle=\"\xB1\xE7\xC2\xDB\xC8\xFC\"\r\n"  // "辩论赛"
+        "BKColor=\"255\"\r\n"
+        "BKStyle='2'\r\n"
+        "Bold=  \"1\"  \r\n"
+        "Name_True=\" \xD5\xFD\xB7\xBD \"\r\n"  // blanks inside the quotes stay
+        "Name_False='\"x\"'\r\n"                // only the outer pair goes
+        "Empty=\"\"\r\n"
+        "One=\"\r\n"
+        "Mixed=\"a'\r\n"
+        "Open=\"abc\r\n"
+        "Inner=a\"b\"\r\n"
+        "[SOUND]\r\n"
+        "Sound_Start=\"/tmp/start.wav\"\r\n";
+    Put(file);
+    SettingsFile s(path_);
+    EXPECT_EQ(s.ReadText("SYSTEM", "toptitle", ""), "辩论赛");
+    EXPECT_EQ(s.ReadNumber("SYSTEM", "BKColor", 0), 255);
+    EXPECT_EQ(s.ReadNumber("SYSTEM", "BKStyle", 0), 2);
+    EXPECT_TRUE(s.ReadFlag("SYSTEM", "Bold", false));
+    EXPECT_EQ(s.ReadText("SYSTEM", "Name_True", ""), " 正方 ");
+    EXPECT_EQ(s.ReadText("SYSTEM", "Name_False", ""), "\"x\"");
+    EXPECT_EQ(s.ReadText("SYSTEM", "Empty", "d"), "");
+    EXPECT_EQ(s.ReadText("SYSTEM", "One", ""), "\"");
+    EXPECT_EQ(s.ReadText("SYSTEM", "Mixed", ""), "\"a'");
+    EXPECT_EQ(s.ReadText("SYSTEM", "Open", ""), "\"abc");
+    EXPECT_EQ(s.ReadText("SYSTEM", "Inner", ""), "a\"b\"");
+    EXPECT_EQ(s.ReadText("SOUND", "Sound_Start", ""), "/tmp/start.wav");
+
+    // Writes store the value as given and leave the other quoted lines alone.
+    s.WriteText("SYSTEM", "Open", "\"q\"");
+    EXPECT_EQ(Bytes(), Replaced(file, "Open=\"abc\r\n", "Open=\"q\"\r\n"));
+    EXPECT_EQ(s.ReadText("SYSTEM", "Open", ""), "q");
 }
 
 struct IntegerCase {
@@ -326,7 +396,8 @@ TEST_F(SettingsFileTest, BadContentReadsDefaultsWhereNoValueCanBeFound) {
     SettingsFile s(path_);
     EXPECT_EQ(s.ReadNumber("SYSTEM", "TOP1", 0), 5);
     EXPECT_EQ(s.ReadNumber("SYSTEM", "A", -1), 1);  // NUL bytes trimmed as control characters
-    EXPECT_EQ(s.ReadText("SYSTEM", "Bad", ""), "\xEF\xBF\xBD X\xEF\xBF\xBD");
+    // A lead byte before a blank is no character; a lone FF is U+F8F5 in the Windows table.
+    EXPECT_EQ(s.ReadText("SYSTEM", "Bad", ""), "\xEF\xBF\xBD X\xEF\xA3\xB5");
     EXPECT_EQ(s.ReadNumber("Broken", "Left1", -1), -1);
     EXPECT_EQ(s.ReadText("Group", "Name1", "d"), "d");
     s.WriteNumber("SYSTEM", "TOP1", 6);
@@ -401,7 +472,7 @@ TEST_F(SettingsFileTest, OldFileIntactWhenTheNewOneCannotBeWritten) {
 
     EXPECT_TRUE(threw);
     EXPECT_EQ(Bytes(), old);
-    EXPECT_EQ(EntriesInDir(), 1u);  // the partial temporary file is gone
+    EXPECT_THAT(StrayEntries(), IsEmpty());  // the partial temporary file is gone
     EXPECT_EQ(s.ReadText("SYSTEM", "toptitle", ""), "辩论赛");
 }
 
@@ -473,6 +544,129 @@ TEST_F(SettingsFileTest, WriteGroupReplacesTheFileOnceOnCommit) {
     fs::create_directory(path_);
     s.WriteNumber("SYSTEM", "TOP1", 3);
     EXPECT_THROW(failing.Commit(), SettingsWriteError);
+}
+
+// Several processes write their own keys at once, each a read, a change and a replacement
+// of the whole file; without a lock between them a replacement drops the others' keys.
+TEST_F(SettingsFileTest, ProcessesWritingAtOnceLoseNoKey) {
+    Put(kWindowsFile);
+    constexpr int kProcesses = 3;
+    constexpr int kWrites = 40;
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int failures = 0;
+            try {
+                SettingsFile s(path_);
+                const std::string section = "P" + std::to_string(p);
+                for (int i = 0; i < kWrites; ++i) {
+                    if (i % 4 == 3) {
+                        // Groups commit into the file as it is then, not as it was at their start.
+                        SettingsFile::WriteGroup group(s);
+                        s.WriteNumber(section, "G" + std::to_string(i), i);
+                        s.WriteNumber("SYSTEM", "Last" + std::to_string(p), i);
+                        group.Commit();
+                    } else {
+                        s.WriteNumber(section, "K" + std::to_string(i), i);
+                    }
+                }
+            } catch (...) {
+                failures = 1;
+            }
+            _exit(failures);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    SettingsFile s(path_);
+    int lost = 0;
+    for (int p = 0; p < kProcesses; ++p) {
+        const std::string section = "P" + std::to_string(p);
+        for (int i = 0; i < kWrites; ++i) {
+            const std::string key = (i % 4 == 3 ? "G" : "K") + std::to_string(i);
+            lost += s.ReadNumber(section, key, -1) == i ? 0 : 1;
+        }
+        EXPECT_EQ(s.ReadNumber("SYSTEM", "Last" + std::to_string(p), -1), kWrites - 1);
+    }
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(s.ReadText("SYSTEM", "toptitle", ""), "辩论赛");
+    EXPECT_THAT(StrayEntries(), IsEmpty());
+}
+
+TEST_F(SettingsFileTest, WriteGroupKeepsWhatAnotherWriterStoredMeanwhile) {
+    Put(kWindowsFile);
+    SettingsFile dragging(path_);
+    SettingsFile dialog(path_);
+    SettingsFile::WriteGroup group(dragging);
+    dragging.WriteNumber("SYSTEM", "TOP1", 7);
+    dialog.WriteText("SYSTEM", "Name_True", "甲方");
+    dialog.WriteNumber("TIMELABEL", "Top", 8);
+    group.Commit();
+    SettingsFile fresh(path_);
+    EXPECT_EQ(fresh.ReadNumber("SYSTEM", "TOP1", 0), 7);
+    EXPECT_EQ(fresh.ReadText("SYSTEM", "Name_True", ""), "甲方");
+    EXPECT_EQ(fresh.ReadNumber("TIMELABEL", "Top", 0), 8);
+}
+
+// A write killed between creating its temporary file and the rename leaves the file behind,
+// up to the size of the whole settings file; the next write removes them, and only them.
+TEST_F(SettingsFileTest, NextWriteRemovesTemporaryFilesOfKilledWrites) {
+    Put(kWindowsFile);
+    auto create = [&](const std::string& name, size_t size) {
+        std::ofstream out(dir_ / name, std::ios::binary);
+        out << std::string(size, 'x');
+    };
+    for (int i = 0; i < 18; ++i) {
+        create(".kvora.ini.tmp" + std::to_string(4000 + i) + "_" + std::to_string(i * 7919), 10);
+    }
+    create(".kvora.ini.tmp31337_42", 3 << 20);  // a partial multi-megabyte save
+    // Not ours, or not this file's.
+    create("kvora.ini.tmp1_2", 1);
+    create(".kvora.ini.tmp", 1);
+    create(".kvora.ini.tmpx_1", 1);
+    create(".kvora.ini.tmp1_2.bak", 1);
+    create(".other.ini.tmp1_2", 1);
+    create("notes.txt", 1);
+
+    SettingsFile s(path_);
+    s.WriteNumber("SYSTEM", "TOP1", 1);
+    EXPECT_THAT(StrayEntries(),
+                ElementsAre(".kvora.ini.tmp", ".kvora.ini.tmp1_2.bak", ".kvora.ini.tmpx_1",
+                            ".other.ini.tmp1_2", "kvora.ini.tmp1_2", "notes.txt"));
+    EXPECT_EQ(s.ReadNumber("SYSTEM", "TOP1", 0), 1);
+}
+
+// Kills at random moments of a stream of writes: the file is always whole, and once a
+// write has finished no temporary file is left.
+TEST_F(SettingsFileTest, KilledWritersLeaveAWholeFileAndNoTemporaryAfterTheNextWrite) {
+    Put(kWindowsFile + "[Big]\r\nPadding=" + std::string(200000, 'p') + "\r\n");
+    for (int round = 0; round < 12; ++round) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            SettingsFile s(path_);
+            for (int i = 0;; ++i) {
+                s.WriteNumber("SYSTEM", "TOP1", i);
+            }
+        }
+        usleep(static_cast<useconds_t>(2000 + round * 1500));
+        kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        SettingsFile check(path_);
+        EXPECT_EQ(check.ReadText("SYSTEM", "toptitle", ""), "辩论赛");
+        EXPECT_EQ(check.ReadText("Big", "Padding", "").size(), 2047u);
+    }
+    SettingsFile s(path_);
+    s.WriteNumber("SYSTEM", "Left1", 3);
+    EXPECT_THAT(StrayEntries(), IsEmpty());
+    EXPECT_EQ(s.ReadNumber("SYSTEM", "Left1", 0), 3);
 }
 
 }  // namespace
