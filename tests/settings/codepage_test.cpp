@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DecodeCase{"LeadBeforeLineEnd", "\xB0\r\n" + kZheng, "\xEF\xBF\xBD\r\n正"},
                       DecodeCase{"LeadAtEnd", kZheng + "\x81", "正\xEF\xBF\xBD"},
                       DecodeCase{"EuroThenZheng", "\x80" + kZheng, "€正"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(CodepageTest, EncodingReplacesOnlyWhatTheCodePageCannotHold) {
     EXPECT_EQ(codepage::Utf8ToGbk("正方"), kZheng + "\xB7\xBD");

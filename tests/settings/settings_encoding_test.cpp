@@ -142,9 +142,8 @@ TEST_P(Utf16Test, FileWithUtf16MarkIsReadAndWrittenAsUtf16) {
     EXPECT_EQ(s.ReadText("SYSTEM", "Long", "").size(), 2047u * 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(ByteOrders, Utf16Test, ::testing::Bool(), [](const auto& info) {
-    return info.param ? "BigEndian" : "LittleEndian";
-});
+INSTANTIATE_TEST_SUITE_P(ByteOrders, Utf16Test, ::testing::Bool(),
+                         [](const auto& p) { return p.param ? "BigEndian" : "LittleEndian"; });
 
 TEST_F(SettingsEncodingTest, FileWithUtf8MarkStaysUtf8WithItsMark) {
     Put("\xEF\xBB\xBF" + kText);
@@ -270,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
         DetectionCase{"Cp936UserDefined", "\xAA\xA1\xD5\xFD", "\uE000正"},
         DetectionCase{"Overlong", "\xC1\xAA\xCD\xA8", "联通"},
         DetectionCase{"Surrogate", "\xED\xA0\x80\xE4\xB8\xAD", "頎€涓\xEF\xBF\xBD"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(SettingsEncodingTest, SampleProgrammeIsCodePage936) {
     std::ifstream in(std::string(ZANDREL_SOURCE_DIR) + "/resources/examples/kvora.ini",
