@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>  // rename
+#include <cstdlib>
 #include <fstream>
 
 #include "SettingsFile.h"
@@ -46,7 +47,8 @@ void WriteTextureFile(const std::string& fileName, const std::vector<unsigned ch
     if (ok) {
         ok = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
         ok = (::close(fd) == 0) && ok;
-        ok = ok && ::chmod(temp.c_str(), 0644) == 0 && ::rename(temp.c_str(), fileName.c_str()) == 0;
+        ok =
+            ok && ::chmod(temp.c_str(), 0644) == 0 && ::rename(temp.c_str(), fileName.c_str()) == 0;
         if (!ok) ::unlink(temp.c_str());
     }
     if (!ok) throw SettingsWriteError("Unable to write to " + fileName);
@@ -64,14 +66,16 @@ bool ReadTextureFile(const std::string& fileName, std::vector<unsigned char>& by
 }
 
 bool FileExists(const std::string& fileName) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(fileName.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; };
+        const auto lower = [](unsigned char c) {
+            return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
+        };
         if (lower(a[i]) != lower(b[i])) return false;
     }
     return true;
@@ -96,7 +100,43 @@ std::string FindTextureFile(std::string_view section, const std::string& exeDir)
     return found;
 }
 
+bool DirectoryWritable(const std::string& dir) {
+    return ::access(dir.empty() ? "." : dir.c_str(), W_OK | X_OK) == 0;
+}
+
+// Makes the directory and its missing parents; an existing one is fine.
+void MakeDirectories(const std::string& dir) {
+    for (size_t slash = dir.find('/', 1); slash != std::string::npos;
+         slash = dir.find('/', slash + 1)) {
+        ::mkdir(dir.substr(0, slash).c_str(), 0755);
+    }
+}
+
+std::vector<std::string> TexturePlacesFor(const std::string& exeDir) {
+    return TexturePlaces(exeDir, DirectoryWritable(exeDir), UserTextureDir());
+}
+
 }  // namespace
+
+std::string UserTextureDir() {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    std::string base;
+    if (dataHome && dataHome[0] == '/') {
+        base = dataHome;
+    } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
+        base = std::string(home) + "/.local/share";
+    } else {
+        return {};
+    }
+    if (base.back() != '/') base += '/';
+    return base + "zandrel/textures/";
+}
+
+std::vector<std::string> TexturePlaces(const std::string& exeDir, bool exeDirWritable,
+                                       const std::string& userDir) {
+    if (exeDirWritable || userDir.empty() || userDir == exeDir) return {exeDir};
+    return {userDir, exeDir};
+}
 
 std::string ExeDir() {
     char buffer[PATH_MAX];
@@ -120,7 +160,11 @@ void WriteStoredFont(SettingsFile& settings, const LabelLook& look, std::string_
     settings.WriteNumber(section, "FontColor", look.FontColor);
     settings.WriteText(section, "FontStyle", FontStyleToText(look.FontStyle));
 
-    if (look.HasTexture()) WriteTextureFile(TextureFileName(section, exeDir), *look.TextureJpeg);
+    if (look.HasTexture()) {
+        const std::string dir = TexturePlacesFor(exeDir).front();
+        if (!DirectoryWritable(dir)) MakeDirectories(dir);
+        WriteTextureFile(TextureFileName(section, dir), *look.TextureJpeg);
+    }
 
     const LabelEffect& e = look.Effect;
     settings.WriteNumber(section, "Alpha", e.Alpha);
@@ -160,7 +204,9 @@ void ReadStoredFont(const SettingsFile& settings, LabelLook& look, std::string_v
     auto s8 = [&](const char* key, int8_t current) {
         return static_cast<int8_t>(settings.ReadNumber(section, key, current));
     };
-    auto flag = [&](const char* key, bool current) { return settings.ReadFlag(section, key, current); };
+    auto flag = [&](const char* key, bool current) {
+        return settings.ReadFlag(section, key, current);
+    };
     auto color = [&](const char* key, StoredColor current) {
         return static_cast<StoredColor>(settings.ReadNumber(section, key, current));
     };
@@ -189,10 +235,15 @@ void ReadStoredFont(const SettingsFile& settings, LabelLook& look, std::string_v
     if (e.TextureMode >= 4) e.TextureMode = 0;
 
     if (e.Texture) {
-        const std::string fileName = FindTextureFile(section, exeDir);
-        std::vector<unsigned char> bytes;
-        if (!fileName.empty() && ReadTextureFile(fileName, bytes)) {
-            look.TextureJpeg = std::make_shared<const std::vector<unsigned char>>(std::move(bytes));
+        for (const std::string& dir : TexturePlacesFor(exeDir)) {
+            const std::string fileName = FindTextureFile(section, dir);
+            if (fileName.empty()) continue;
+            std::vector<unsigned char> bytes;
+            if (ReadTextureFile(fileName, bytes)) {
+                look.TextureJpeg =
+                    std::make_shared<const std::vector<unsigned char>>(std::move(bytes));
+            }
+            break;
         }
     }
 }
