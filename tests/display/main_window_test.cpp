@@ -8,6 +8,7 @@
 #include "DebateClock.h"
 #include "FlatButton.h"
 #include "GifAnimator.h"
+#include "Help.h"
 #include "TickAdapter.h"
 #include "window_fixture.h"
 
@@ -469,13 +470,62 @@ private slots:
         QVERIFY(m.isVisible());
     }
 
-    void helpFileMissing() {
+    // "帮助": 帮助.chm in the current directory first, then the installed document, then the
+    // source tree's; a box whenever nothing can be opened.
+    void helpOpensTheFirstDocumentThatExists() {
         WindowUnderTest w;
-        w.window->Action_helpExecute();
+        TfrmMain& m = *w.window;
+        QList<QUrl> opened;
+        m.SetHelpOpener([&](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+        QTemporaryDir installed;
+        const QString document = installed.filePath(QStringLiteral("index.html"));
+        QVERIFY(QFile(document).open(QIODevice::WriteOnly));
+        m.SetHelpDocuments({installed.filePath(QStringLiteral("absent/index.html")), document});
+        m.Action_help->trigger();
+        QVERIFY(QFile(w.Path(QStringLiteral("帮助.chm"))).open(QIODevice::WriteOnly));
+        m.Action_help->trigger();
+        QCOMPARE(opened, (QList<QUrl>{QUrl::fromLocalFile(document),
+                                      QUrl::fromLocalFile(w.Path(QStringLiteral("帮助.chm")))}));
+        QVERIFY(w.boxes.empty());
+    }
+
+    void helpThatCannotBeOpenedIsReported() {
+        WindowUnderTest w;
+        TfrmMain& m = *w.window;
+        int calls = 0;
+        m.SetHelpOpener([&](const QUrl&) {
+            ++calls;
+            return false;  // no desktop opener
+        });
+        QVERIFY(QFile(w.Path(QStringLiteral("帮助.chm"))).open(QIODevice::WriteOnly));
+        m.Action_help->trigger();
+        QCOMPARE(calls, 1);
         QCOMPARE(w.boxes.size(), size_t(1));
-        QCOMPARE(w.boxes[0].text, QStringLiteral("帮助文件不存在，请重新安装！"));
-        QCOMPARE(w.boxes[0].caption, QStringLiteral("提示"));
-        QCOMPARE(w.boxes[0].icon, MessageIcon::Warning);
+        QCOMPARE(w.boxes[0].caption, QStringLiteral("错误"));
+        QCOMPARE(w.boxes[0].icon, MessageIcon::Error);
+        QVERIFY2(w.boxes[0].text.contains(w.Path(QStringLiteral("帮助.chm"))),
+                 qPrintable(w.boxes[0].text));
+        QVERIFY(w.boxes[0].text.contains(QStringLiteral("xdg-utils")));
+
+        // No document anywhere: said without trying to open anything.
+        QFile::remove(w.Path(QStringLiteral("帮助.chm")));
+        m.SetHelpDocuments({w.Path(QStringLiteral("share/zandrel/help/index.html"))});
+        m.Action_help->trigger();
+        QCOMPARE(calls, 1);
+        QCOMPARE(w.boxes.size(), size_t(2));
+        QCOMPARE(w.boxes[1].caption, QStringLiteral("提示"));
+        QCOMPARE(w.boxes[1].icon, MessageIcon::Warning);
+        QVERIFY(w.boxes[1].text.contains(QStringLiteral("帮助.chm")));
+    }
+
+    // A program run from its build directory has no installed document and uses the source's.
+    void helpOfABuildIsTheSourceDocument() {
+        QTemporaryDir empty;
+        const QString found = FindHelpDocument(empty.path(), HelpDocuments());
+        QCOMPARE(found, QStringLiteral(ZANDREL_SOURCE_DIR "/resources/help/index.html"));
     }
 
     void appearanceFromTheSettingsFile() {
