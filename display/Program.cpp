@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <exception>
 
 #include "Fonts.h"
@@ -27,6 +29,18 @@ public:
     }
 };
 
+// Qt's own dialogs and buttons (file and colour pickers, OK/Cancel) speak the program's
+// language. Without the translation files (qt6-translations-l10n) they stay in English.
+void LoadQtChineseTranslation(QApplication& app) {
+    auto* translator = new QTranslator(&app);
+    if (translator->load(QStringLiteral("qtbase_zh_CN"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(translator);
+    } else {
+        delete translator;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -34,6 +48,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Zandrel"));
     QApplication::setApplicationVersion(QStringLiteral(ZANDREL_VERSION));
     RegisterFontSubstitutions();
+    LoadQtChineseTranslation(app);
 
     TfrmMain window;
     if (window.StartupRefused()) return 0;
