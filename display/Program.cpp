@@ -1,10 +1,9 @@
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QTranslator>
 #include <exception>
 
 #include "Fonts.h"
 #include "MessageBox.h"
+#include "QtTranslation.h"
 #include "main.h"
 
 namespace {
@@ -28,18 +27,6 @@ public:
         return false;
     }
 };
-
-// Qt's own dialogs and buttons (file and colour pickers, OK/Cancel) speak the program's
-// language. Without the translation files (qt6-translations-l10n) they stay in English.
-void LoadQtChineseTranslation(QApplication& app) {
-    auto* translator = new QTranslator(&app);
-    if (translator->load(QStringLiteral("qtbase_zh_CN"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QApplication::installTranslator(translator);
-    } else {
-        delete translator;
-    }
-}
 
 }  // namespace
 
