@@ -5,7 +5,7 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 PACKAGES=(
-  g++ cmake ninja-build pkg-config
+  g++ cmake ninja-build pkg-config clang-format
   qt6-base-dev libgl-dev qt6-translations-l10n
   libsdl2-dev libsdl2-mixer-dev timgm6mb-soundfont
   fonts-arphic-uming fonts-arphic-ukai fonts-wqy-microhei
@@ -33,4 +33,15 @@ build_project() {
   local dir="${1:-build}"; shift || true
   cmake -S "$ROOT" -B "$ROOT/$dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "$@" >/dev/null
   cmake --build "$ROOT/$dir" -j "$(nproc)"
+}
+
+# Every C++ source must already be in the project's .clang-format style.
+check_format() {
+  local files
+  mapfile -t files < <(cd "$ROOT" && git ls-files '*.cpp' '*.h' 2>/dev/null || find . -name '*.cpp' -o -name '*.h' | grep -v '^./build')
+  [ ${#files[@]} -eq 0 ] && return 0
+  if ! (cd "$ROOT" && clang-format --dry-run -Werror "${files[@]}"); then
+    echo "Unformatted sources: run clang-format -i on the files above." >&2
+    return 1
+  fi
 }

@@ -1,6 +1,9 @@
 #include "TextHelpers.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -63,13 +66,29 @@ std::string RightText(std::string_view text, int count) {
 }
 
 std::string ResolveFileName(std::string_view name, std::string_view directory) {
-    if (name.find('/') != std::string_view::npos || name.find('\\') != std::string_view::npos) {
-        return std::string(name);
+    const auto joined = [&](std::string_view relative) {
+        std::string result(directory);
+        if (RightText(directory, 1) != "/") {
+            result += '/';
+        }
+        result += relative;
+        return result;
+    };
+    if (name.find('\\') == std::string_view::npos) {
+        return !name.empty() && name.front() == '/' ? std::string(name) : joined(name);
     }
-    std::string result(directory);
-    if (RightText(directory, 1) != "/") {
-        result += '/';
+    // A name written on Windows. A drive ("D:\\..."), a share ("\\\\server\\...") or a rooted
+    // name cannot exist here unless a file really has that name; otherwise the file is looked
+    // for beside the settings, where a copied programme keeps its sounds and pictures.
+    const bool rooted = name.front() == '\\' || (name.size() >= 2 && name[1] == ':');
+    if (rooted) {
+        std::error_code ec;
+        if (std::filesystem::exists(std::filesystem::path(std::string(name)), ec)) {
+            return std::string(name);
+        }
+        return joined(name.substr(name.find_last_of('\\') + 1));
     }
-    result += name;
-    return result;
+    std::string relative(name);
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    return joined(relative);
 }

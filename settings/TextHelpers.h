@@ -7,5 +7,7 @@
 std::string TrimText(std::string_view text);  // blanks and control characters at both ends
 std::string PadText(std::string_view text, std::string_view fill, int width, bool padRight);
 std::string RightText(std::string_view text, int count);
-// A name holding '/' or '\' is used unchanged; any other is joined to the directory with '/'.
+// An absolute name is used as it stands; a relative one is joined to the directory, with a
+// Windows name's '\' read as '/'. A Windows drive or network name that does not exist here
+// stands for its bare file name in the directory. The stored text never changes.
 std::string ResolveFileName(std::string_view name, std::string_view directory);

@@ -11,6 +11,8 @@
 #include "DesignLooks.h"
 #include "LabelRenderer.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 std::shared_ptr<const std::vector<unsigned char>> TextureBytes() {
@@ -39,7 +41,8 @@ LabelLook ClockLook(int points) {
     return look;
 }
 
-const QString kClockCaptions[] = {"12:34", "12:33", "12:32", "12:31", "12:30", "12:29", "12:28", "12:27"};
+const QString kClockCaptions[] = {u"12:34"_s, u"12:33"_s, u"12:32"_s, u"12:31"_s,
+                                  u"12:30"_s, u"12:29"_s, u"12:28"_s, u"12:27"_s};
 
 // A look met for the first time: its picture is decoded, then the caption drawn.
 void BM_ClockCold(benchmark::State& state) {
@@ -47,7 +50,7 @@ void BM_ClockCold(benchmark::State& state) {
     for (auto _ : state) {
         LabelLook look = base;
         look.TextureJpeg = std::make_shared<const std::vector<unsigned char>>(*base.TextureJpeg);
-        benchmark::DoNotOptimize(RenderLabel("12:34", look));
+        benchmark::DoNotOptimize(RenderLabel(u"12:34"_s, look));
     }
 }
 BENCHMARK(BM_ClockCold)->Unit(benchmark::kMillisecond);
@@ -83,7 +86,7 @@ BENCHMARK(BM_ClockWidgetCaptionChange)->Unit(benchmark::kMillisecond);
 // A title in the window's design-time look, for scale.
 void BM_DesignTitle(benchmark::State& state) {
     const LabelLook look = DesignLookTitle1();
-    for (auto _ : state) benchmark::DoNotOptimize(RenderLabel("全国大学生辩论赛", look));
+    for (auto _ : state) benchmark::DoNotOptimize(RenderLabel(u"全国大学生辩论赛"_s, look));
 }
 BENCHMARK(BM_DesignTitle)->Unit(benchmark::kMillisecond);
 

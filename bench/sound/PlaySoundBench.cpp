@@ -18,7 +18,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string Sound(const char* name) { return std::string(ZANDREL_SOURCE_DIR) + "/resources/sounds/" + name; }
+std::string Sound(const char* name) {
+    return std::string(ZANDREL_SOURCE_DIR) + "/resources/sounds/" + name;
+}
 
 MediaPlayer* player = nullptr;
 
@@ -32,7 +34,8 @@ double PlayOnce(const std::string& path) {
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-void Run(benchmark::State& state, const std::vector<std::string>& files, std::chrono::milliseconds gap) {
+void Run(benchmark::State& state, const std::vector<std::string>& files,
+         std::chrono::milliseconds gap) {
     static size_t next = 0;
     for (auto _ : state) {
         state.SetIterationTime(PlayOnce(files[next++ % files.size()]));
@@ -86,8 +89,10 @@ int main(int argc, char** argv) {
     MediaPlayer p;
     player = &p;
     // The first calls pay once for opening the device and for the first MIDI synthesiser.
-    std::printf("first WAV open and play (opens the device): %.2f ms\n", 1000 * PlayOnce(Sound("countdown.wav")));
-    std::printf("first MIDI open and play (loads the sound font): %.2f ms\n", 1000 * PlayOnce(Sound("fanfare.mid")));
+    std::printf("first WAV open and play (opens the device): %.2f ms\n",
+                1000 * PlayOnce(Sound("countdown.wav")));
+    std::printf("first MIDI open and play (loads the sound font): %.2f ms\n",
+                1000 * PlayOnce(Sound("fanfare.mid")));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
     benchmark::Initialize(&argc, argv);

@@ -94,7 +94,7 @@ public:
             if (line.startsWith(u'[') && line.endsWith(u']')) {
                 section = line.mid(1, line.size() - 2).toLower();
                 out[section];
-            } else if (const int eq = line.indexOf(u'='); eq > 0) {
+            } else if (const qsizetype eq = line.indexOf(u'='); eq > 0) {
                 out[section][line.left(eq)] = line.mid(eq + 1);
             }
         }

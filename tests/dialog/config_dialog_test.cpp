@@ -13,14 +13,16 @@
 #include "DialogFixture.h"
 #include "FileNameEdit.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 const QStringList kFontKeys = {
-    "FontSize",        "FontName",      "FontColor",  "FontStyle",
-    "Alpha",           "Blur",          "Noise",      "Spray",
-    "Angle",           "Outline",       "HorzMirror", "VertMirror",
-    "Shadow",          "ShadowAlpha",   "ShadowBlur", "ShadowColor",
-    "ShadowOffsetX",   "ShadowOffsetY", "Gradual",    "GradualStartColor",
-    "GradualEndColor", "GradualStyle",  "Texture",    "TextureMode"};
+    u"FontSize"_s,        u"FontName"_s,      u"FontColor"_s,  u"FontStyle"_s,
+    u"Alpha"_s,           u"Blur"_s,          u"Noise"_s,      u"Spray"_s,
+    u"Angle"_s,           u"Outline"_s,       u"HorzMirror"_s, u"VertMirror"_s,
+    u"Shadow"_s,          u"ShadowAlpha"_s,   u"ShadowBlur"_s, u"ShadowColor"_s,
+    u"ShadowOffsetX"_s,   u"ShadowOffsetY"_s, u"Gradual"_s,    u"GradualStartColor"_s,
+    u"GradualEndColor"_s, u"GradualStyle"_s,  u"Texture"_s,    u"TextureMode"_s};
 
 // One stage row as the dialog shows it.
 struct Row {
@@ -29,7 +31,7 @@ struct Row {
     // "攻辩" columns, rows 3..10 only.
     bool limit = false, limitShow = false, share = false, bFirst = false;
     int limitA = 0, limitB = 0;
-    QString f, alarmF;
+    QString f = {}, alarmF = {};
     bool operator==(const Row&) const = default;
 };
 
@@ -149,25 +151,25 @@ private slots:
         QCOMPARE(d.windowTitle(), QStringLiteral("设置"));
         QCOMPARE(d.size(), QSize(510, 642));
         QVERIFY(!(d.windowFlags() & Qt::WindowCloseButtonHint));
-        QCOMPARE(fx.child<QTabWidget>("vis")->currentIndex(), 0);
-        QCOMPARE(fx.child<QTabWidget>("RzPageControl2")->currentIndex(), 0);
-        QVERIFY(fx.child<QPushButton>("btn_up")->isHidden());
-        QVERIFY(fx.child<QPushButton>("btn_down")->isHidden());
+        QCOMPARE(fx.child<QTabWidget>(u"vis"_s)->currentIndex(), 0);
+        QCOMPARE(fx.child<QTabWidget>(u"RzPageControl2"_s)->currentIndex(), 0);
+        QVERIFY(fx.child<QPushButton>(u"btn_up"_s)->isHidden());
+        QVERIFY(fx.child<QPushButton>(u"btn_down"_s)->isHidden());
         QCOMPARE(d.SelectedRow(), 0);
 
-        QCOMPARE(fx.edit("FlatEdit_toptitle")->text(), QString());
-        QCOMPARE(fx.edit("FlatEdit_toptitle1")->text(), QString());
-        QCOMPARE(fx.edit("edt_True")->text(), QStringLiteral("正方"));
-        QCOMPARE(fx.edit("edt_false")->text(), QStringLiteral("反方"));
-        QVERIFY(fx.check("cb_Group")->isChecked());
+        QCOMPARE(fx.edit(u"FlatEdit_toptitle"_s)->text(), QString());
+        QCOMPARE(fx.edit(u"FlatEdit_toptitle1"_s)->text(), QString());
+        QCOMPARE(fx.edit(u"edt_True"_s)->text(), QStringLiteral("正方"));
+        QCOMPARE(fx.edit(u"edt_false"_s)->text(), QStringLiteral("反方"));
+        QVERIFY(fx.check(u"cb_Group"_s)->isChecked());
         for (const char* box : {"CB_Bold", "CB_UnderLine", "cb_addZero"})
-            QVERIFY(!fx.check(box)->isChecked());
-        QCOMPARE(fx.child<ColorEdit>("ColorEdit_BK")->value(), 15780518);
-        QCOMPARE(fx.child<QComboBox>("cb_image_style")->currentText(), QStringLiteral("居中"));
+            QVERIFY(!fx.check(QLatin1String(box))->isChecked());
+        QCOMPARE(fx.child<ColorEdit>(u"ColorEdit_BK"_s)->value(), 15780518);
+        QCOMPARE(fx.child<QComboBox>(u"cb_image_style"_s)->currentText(), QStringLiteral("居中"));
         for (const char* f :
              {"JvFilenameEdit_start", "JvFilenameEdit_alarm", "JvFilenameEdit_Djs",
               "JvFilenameEdit_Over", "File_limitA", "File_limitB", "File_bk", "File_gif"})
-            QCOMPARE(fx.child<FileNameEdit>(f)->text(), QString());
+            QCOMPARE(fx.child<FileNameEdit>(QLatin1String(f))->text(), QString());
 
         // Loading counts as a change: names reach the window, a true ShowGroupName shows the
         // stage name; an empty title loaded into an empty field runs nothing.
@@ -210,20 +212,21 @@ private slots:
         }
         for (const char* absent : {"cb_limit2", "SE_A11", "F_1", "ALF_9", "ALF_0", "cb_Bfirst11"})
             QVERIFY2(!fx.child<QWidget>(QString::fromLatin1(absent)), absent);
-        QCOMPARE(fx.child<QSpinBox>("djs1")->maximum(), 60);
-        QCOMPARE(fx.child<QSpinBox>("SE_B4")->minimum(), 5);
+        QCOMPARE(fx.child<QSpinBox>(u"djs1"_s)->maximum(), 60);
+        QCOMPARE(fx.child<QSpinBox>(u"SE_B4"_s)->minimum(), 5);
 
-        auto* menu = fx.child<QToolButton>("ArrowButton")->menu();
+        auto* menu = fx.child<QToolButton>(u"ArrowButton"_s)->menu();
         QStringList captions;
         QList<int> tags;
         for (QAction* a : menu->actions())
             captions << a->text(), tags << a->property("tag").toInt();
-        QCOMPARE(captions, (QStringList{"开始", "报警", "倒计时", "超时", "攻辩正方", "攻辩反方"}));
+        QCOMPARE(captions, (QStringList{u"开始"_s, u"报警"_s, u"倒计时"_s, u"超时"_s, u"攻辩正方"_s,
+                                        u"攻辩反方"_s}));
         QCOMPARE(tags, (QList<int>{1, 2, 3, 4, 5, 6}));
-        QCOMPARE(fx.child<FileNameEdit>("File_limitA")->filter(),
+        QCOMPARE(fx.child<FileNameEdit>(u"File_limitA"_s)->filter(),
                  QStringLiteral("WAV Files(*.wav) (*.WAV *.wav);;MIDI Files(*.mid) (*.MID *.mid);;"
                                 "MIDI Files(*.midi) (*.MIDI *.midi)"));
-        QCOMPARE(fx.child<FileNameEdit>("File_bk")->filter(),
+        QCOMPARE(fx.child<FileNameEdit>(u"File_bk"_s)->filter(),
                  QStringLiteral("Image Files(*.jpg) (*.jpg *.JPG *.jpeg *.JPEG)"));
     }
 
@@ -236,41 +239,44 @@ private slots:
         const auto file = fx.parsedFile();
 
         const QMap<QString, QString> system = {
-            {"toptitle", ""},        {"toptitle1", ""},      {"Name_True", "正方"},
-            {"Name_False", "反方"},  {"ShowGroupName", "1"}, {"BKFile", ""},
-            {"BKColor", "15780518"}, {"BKStyle", "0"},       {"GIFFile", ""}};
-        QCOMPARE(file["system"], system);
+            {u"toptitle"_s, u""_s},        {u"toptitle1"_s, u""_s},
+            {u"Name_True"_s, u"正方"_s},   {u"Name_False"_s, u"反方"_s},
+            {u"ShowGroupName"_s, u"1"_s},  {u"BKFile"_s, u""_s},
+            {u"BKColor"_s, u"15780518"_s}, {u"BKStyle"_s, u"0"_s},
+            {u"GIFFile"_s, u""_s}};
+        QCOMPARE(file[u"system"_s], system);
         for (const char* k : {"Bold", "UnderLine", "AddZero"})
-            QCOMPARE(file["timelabel"][k], QStringLiteral("0"));
-        const QMap<QString, QString> sound = {{"Sound_Start", ""},  {"Sound_Alarm", ""},
-                                              {"Sound_DJS", ""},    {"Sound_Over", ""},
-                                              {"Sound_LimitA", ""}, {"Sound_LimitB", ""}};
-        QCOMPARE(file["sound"], sound);
+            QCOMPARE(file[u"timelabel"_s][QLatin1String(k)], QStringLiteral("0"));
+        const QMap<QString, QString> sound = {
+            {u"Sound_Start"_s, u""_s}, {u"Sound_Alarm"_s, u""_s},   {u"Sound_DJS"_s, u""_s},
+            {u"Sound_Over"_s, u""_s},  {u"Sound_LimitA"_s, u"u"_s}, {u"_sSound_LimitB"_s, u""_s}};
+        QCOMPARE(file[u"sound"_s], sound);
 
         QMap<QString, QString> group;
         for (int r = 1; r <= 15; ++r) {
             const QString n = QString::number(r);
-            group["Name" + n] = "";
-            group["Time" + n] = "  :  ";
-            group["Alarm" + n] = "  :  ";
-            group["DJS" + n] = "0";
-            group["Show" + n] = "0";
+            group[u"Name"_s + n] = u""_s;
+            group[u"Time"_s + n] = u"  :  "_s;
+            group[u"Alarm"_s + n] = u"  :  "_s;
+            group[u"DJS"_s + n] = u"0"_s;
+            group[u"Show"_s + n] = u"0"_s;
             if (!hasCross(r)) continue;
-            group["Limit" + n] = "0";
-            group["Limit_Show" + n] = "0";
-            group["LimitA" + n] = "5";
-            group["LimitB" + n] = "5";
-            group["Share" + n] = "0";
-            group["F" + n] = "  :  ";
-            group["Bfirst" + n] = "0";
-            group["AlarmF" + n] = "  :  ";
+            group[u"Limit"_s + n] = u"0"_s;
+            group[u"Limit_Show"_s + n] = u"0"_s;
+            group[u"LimitA"_s + n] = u"5"_s;
+            group[u"LimitB"_s + n] = u"5"_s;
+            group[u"Share"_s + n] = u"0"_s;
+            group[u"F"_s + n] = u"  :  "_s;
+            group[u"Bfirst"_s + n] = u"0"_s;
+            group[u"AlarmF"_s + n] = u"  :  "_s;
         }
         for (const QString& k : kFontKeys)
-            group[k] = file["group"].value(k);  // the stage-name look
-        QCOMPARE(file["group"], group);
+            group[k] = file[u"group"_s].value(k);  // the stage-name look
+        QCOMPARE(file[u"group"_s], group);
 
-        for (const char* section : {"title1", "title2", "timelabel", "label_true_false", "alarm",
-                                    "txt", "over", "group", "limit"})
+        for (const QString& section :
+             {u"title1"_s, u"title2"_s, u"timelabel"_s, u"label_true_false"_s, u"alarm"_s, u"txt"_s,
+              u"over"_s, u"group"_s, u"limit"_s})
             for (const QString& k : kFontKeys)
                 QVERIFY2(file[section].contains(k),
                          qPrintable(QStringLiteral("%1 %2").arg(section, k)));
@@ -281,16 +287,17 @@ private slots:
         DialogFixture fx;
         fx.open();
         fillAllRows(fx);
-        fx.edit("FlatEdit_toptitle")->setText(QStringLiteral("  杯赛 决赛  "));
-        fx.edit("FlatEdit_toptitle1")->setText(QStringLiteral("www.example.org"));
-        fx.edit("edt_True")
+        fx.edit(u"FlatEdit_toptitle"_s)->setText(QStringLiteral("  杯赛 决赛  "));
+        fx.edit(u"FlatEdit_toptitle1"_s)->setText(QStringLiteral("www.example.org"));
+        fx.edit(u"edt_True"_s)
             ->setText(QStringLiteral(" 甲队"));  // the blank is stored, not read back
-        fx.check("CB_Bold")->setChecked(true);
-        fx.check("cb_Group")->setChecked(false);
-        fx.child<FileNameEdit>("JvFilenameEdit_alarm")->setText(QStringLiteral("sounds/bell.wav"));
-        fx.child<FileNameEdit>("File_bk")->setText(QStringLiteral("/pictures/hall.jpg"));
-        fx.child<ColorEdit>("ColorEdit_BK")->setValue(MakeStoredColor(196, 196, 255));
-        fx.child<QComboBox>("cb_image_style")->setCurrentIndex(4);
+        fx.check(u"CB_Bold"_s)->setChecked(true);
+        fx.check(u"cb_Group"_s)->setChecked(false);
+        fx.child<FileNameEdit>(u"JvFilenameEdit_alarm"_s)
+            ->setText(QStringLiteral("sounds/bell.wav"));
+        fx.child<FileNameEdit>(u"File_bk"_s)->setText(QStringLiteral("/pictures/hall.jpg"));
+        fx.child<ColorEdit>(u"ColorEdit_BK"_s)->setValue(MakeStoredColor(196, 196, 255));
+        fx.child<QComboBox>(u"cb_image_style"_s)->setCurrentIndex(4);
         LabelLook look = fx.targets.lbl->look();
         look.FontSize = 96;
         look.Effect.Shadow = true;
@@ -298,23 +305,23 @@ private slots:
         fx.dialog->btnokClick();
         const QByteArray first = fx.fileBytes();
         const auto parsed = fx.parsedFile();
-        QCOMPARE(parsed["system"]["toptitle"], QStringLiteral("杯赛 决赛"));
-        QCOMPARE(parsed["system"]["Name_True"], QStringLiteral(" 甲队"));
-        QCOMPARE(parsed["group"]["Name7"], QStringLiteral("第7段"));
-        QCOMPARE(parsed["group"]["AlarmF5"], QStringLiteral("00:15"));
-        QCOMPARE(parsed["timelabel"]["FontSize"], QStringLiteral("96"));
+        QCOMPARE(parsed[u"system"_s][u"toptitle"_s], QStringLiteral("杯赛 决赛"));
+        QCOMPARE(parsed[u"system"_s][u"Name_True"_s], QStringLiteral(" 甲队"));
+        QCOMPARE(parsed[u"group"_s][u"Name7"_s], QStringLiteral("第7段"));
+        QCOMPARE(parsed[u"group"_s][u"AlarmF5"_s], QStringLiteral("00:15"));
+        QCOMPARE(parsed[u"timelabel"_s][u"FontSize"_s], QStringLiteral("96"));
 
         fx.open();
         for (int r = 1; r <= 15; ++r) QCOMPARE(readRow(fx, r), sampleRow(r));
         QVERIFY(fx.targets.lbl_Group->isHidden());
-        QCOMPARE(fx.edit("edt_True")->text(), QStringLiteral("甲队"));
+        QCOMPARE(fx.edit(u"edt_True"_s)->text(), QStringLiteral("甲队"));
         fx.dialog->btnokClick();
         const QByteArray second = fx.fileBytes();
         fx.open();
         fx.dialog->btnokClick();
         QCOMPARE(fx.fileBytes(), second);
         auto again = fx.parsedFile();
-        again["system"]["Name_True"] = QStringLiteral(" 甲队");
+        again[u"system"_s][u"Name_True"_s] = QStringLiteral(" 甲队");
         QCOMPARE(again, parsed);
     }
 
@@ -324,9 +331,9 @@ private slots:
         fx.dialog->btnokClick();
         const QByteArray before = fx.fileBytes();
         fx.open();
-        fx.edit("edt_mc1")->setText(QStringLiteral("changed"));
-        fx.edit("FlatEdit_toptitle")->setText(QStringLiteral("changed"));
-        fx.child<QPushButton>("btncancel")->click();
+        fx.edit(u"edt_mc1"_s)->setText(QStringLiteral("changed"));
+        fx.edit(u"FlatEdit_toptitle"_s)->setText(QStringLiteral("changed"));
+        fx.child<QPushButton>(u"btncancel"_s)->click();
         QCOMPARE(fx.dialog->result(), int(QDialog::Rejected));
         QCOMPARE(fx.fileBytes(), before);
     }
@@ -348,34 +355,34 @@ private slots:
         s.WriteText("SYSTEM", "BKColor", "blue");
         s.WriteText("SYSTEM", "ShowGroupName", "yes");
         fx.open();
-        QCOMPARE(fx.spin("djs2")->value(), 60);
-        QCOMPARE(fx.spin("djs3")->value(), 0);
-        QCOMPARE(fx.spin("SE_A4")->value(), 5);
-        QCOMPARE(fx.spin("SE_B5")->value(), 60);
+        QCOMPARE(fx.spin(u"djs2"_s)->value(), 60);
+        QCOMPARE(fx.spin(u"djs3"_s)->value(), 0);
+        QCOMPARE(fx.spin(u"SE_A4"_s)->value(), 5);
+        QCOMPARE(fx.spin(u"SE_B5"_s)->value(), 60);
         QCOMPARE(TfrmConfig::CheckedIndex(fx.dialog->RadioGroup(3)), 2);
         QCOMPARE(TfrmConfig::CheckedIndex(fx.dialog->RadioGroup(4)), -1);
-        QCOMPARE(fx.time("ST_5")->timeText(), QStringLiteral("09:05"));
-        QCOMPARE(fx.time("ST_6")->timeText(), QStringLiteral("  :  "));
-        QCOMPARE(fx.time("AL_7")->timeText(), QStringLiteral("1 :5 "));
-        QVERIFY(fx.check("cb_lilmit_show8")->isChecked());
-        QVERIFY(fx.check("cb_Bfirst8")->isChecked());
-        QCOMPARE(fx.child<QComboBox>("cb_image_style")->currentIndex(), 0);
-        QCOMPARE(fx.child<ColorEdit>("ColorEdit_BK")->value(), 15780518);
-        QVERIFY(fx.check("cb_Group")->isChecked());
+        QCOMPARE(fx.time(u"ST_5"_s)->timeText(), QStringLiteral("09:05"));
+        QCOMPARE(fx.time(u"ST_6"_s)->timeText(), QStringLiteral("  :  "));
+        QCOMPARE(fx.time(u"AL_7"_s)->timeText(), QStringLiteral("1 :5 "));
+        QVERIFY(fx.check(u"cb_lilmit_show8"_s)->isChecked());
+        QVERIFY(fx.check(u"cb_Bfirst8"_s)->isChecked());
+        QCOMPARE(fx.child<QComboBox>(u"cb_image_style"_s)->currentIndex(), 0);
+        QCOMPARE(fx.child<ColorEdit>(u"ColorEdit_BK"_s)->value(), 15780518);
+        QVERIFY(fx.check(u"cb_Group"_s)->isChecked());
         fx.dialog->btnokClick();
         QVERIFY(fx.boxes.isEmpty());
-        const auto g = fx.parsedFile()["group"];
-        QCOMPARE(g["DJS2"], QStringLiteral("60"));
-        QCOMPARE(g["DJS3"], QStringLiteral("0"));
-        QCOMPARE(g["LimitA4"], QStringLiteral("5"));
-        QCOMPARE(g["LimitB5"], QStringLiteral("60"));
-        QCOMPARE(g["Show3"], QStringLiteral("2"));
-        QCOMPARE(g["Show4"], QStringLiteral("-1"));
-        QCOMPARE(g["Time5"], QStringLiteral("09:05"));
-        QCOMPARE(g["Time6"], QStringLiteral("  :  "));
-        QCOMPARE(g["Alarm7"], QStringLiteral("1 :5 "));
-        QCOMPARE(fx.parsedFile()["system"]["BKStyle"], QStringLiteral("0"));
-        QCOMPARE(fx.parsedFile()["system"]["BKColor"], QStringLiteral("15780518"));
+        const auto g = fx.parsedFile()[u"group"_s];
+        QCOMPARE(g[u"DJS2"_s], QStringLiteral("60"));
+        QCOMPARE(g[u"DJS3"_s], QStringLiteral("0"));
+        QCOMPARE(g[u"LimitA4"_s], QStringLiteral("5"));
+        QCOMPARE(g[u"LimitB5"_s], QStringLiteral("60"));
+        QCOMPARE(g[u"Show3"_s], QStringLiteral("2"));
+        QCOMPARE(g[u"Show4"_s], QStringLiteral("-1"));
+        QCOMPARE(g[u"Time5"_s], QStringLiteral("09:05"));
+        QCOMPARE(g[u"Time6"_s], QStringLiteral("  :  "));
+        QCOMPARE(g[u"Alarm7"_s], QStringLiteral("1 :5 "));
+        QCOMPARE(fx.parsedFile()[u"system"_s][u"BKStyle"_s], QStringLiteral("0"));
+        QCOMPARE(fx.parsedFile()[u"system"_s][u"BKColor"_s], QStringLiteral("15780518"));
     }
 
     void rowMove_data() {
@@ -402,7 +409,7 @@ private slots:
                            Qt::LeftButton);
         QCOMPARE(fx.dialog->SelectedRow(), selected);
         QVERIFY(fx.child<QLabel>(QStringLiteral("lbl_%1").arg(selected))->font().bold());
-        QPushButton* button = fx.child<QPushButton>(direction == 0 ? "btn_up" : "btn_down");
+        QPushButton* button = fx.child<QPushButton>(direction == 0 ? u"btn_up"_s : u"btn_down"_s);
         for (int i = 0; i < times; ++i) fx.dialog->btn_upClick(button->property("tag").toInt());
 
         const int target = direction == 0 ? selected - 1 : selected + 1;
@@ -433,18 +440,18 @@ private slots:
     void rowMoveCopiesTurnLimitAndShowsMinimumInSource() {
         DialogFixture fx;
         fx.open();
-        fx.spin("SE_A6")->setValue(30);
+        fx.spin(u"SE_A6"_s)->setValue(30);
         fx.dialog->lbl_1DblClick(6);
         fx.dialog->btn_upClick(1);
-        QCOMPARE(fx.spin("SE_A7")->value(), 30);
-        QCOMPARE(fx.spin("SE_A6")->value(), 5);
+        QCOMPARE(fx.spin(u"SE_A7"_s)->value(), 30);
+        QCOMPARE(fx.spin(u"SE_A6"_s)->value(), 5);
     }
 
     void rowMoveWithoutSelectionAsksForOne() {
         DialogFixture fx;
         fx.open();
         fillAllRows(fx);
-        fx.child<QPushButton>("btn_down")->click();
+        fx.child<QPushButton>(u"btn_down"_s)->click();
         QCOMPARE(fx.boxes.size(), 1);
         QCOMPARE(fx.boxes[0].text, QStringLiteral("请先双击序号选中！"));
         QCOMPARE(fx.boxes[0].caption, QStringLiteral("Zandrel"));
@@ -454,13 +461,13 @@ private slots:
     void moveButtonsShowOnlyOnStagePage() {
         DialogFixture fx;
         fx.open();
-        auto* vis = fx.child<QTabWidget>("vis");
+        auto* vis = fx.child<QTabWidget>(u"vis"_s);
         vis->setCurrentIndex(1);
-        QVERIFY(!fx.child<QPushButton>("btn_up")->isHidden());
-        QVERIFY(!fx.child<QPushButton>("btn_down")->isHidden());
+        QVERIFY(!fx.child<QPushButton>(u"btn_up"_s)->isHidden());
+        QVERIFY(!fx.child<QPushButton>(u"btn_down"_s)->isHidden());
         vis->setCurrentIndex(0);
-        QVERIFY(fx.child<QPushButton>("btn_up")->isHidden());
-        QVERIFY(fx.child<QPushButton>("btn_down")->isHidden());
+        QVERIFY(fx.child<QPushButton>(u"btn_up"_s)->isHidden());
+        QVERIFY(fx.child<QPushButton>(u"btn_down"_s)->isHidden());
     }
 
     void timeFieldExitRule() {
@@ -470,34 +477,34 @@ private slots:
         d.show();
         d.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&d));
-        fx.child<QTabWidget>("vis")->setCurrentIndex(1);
+        fx.child<QTabWidget>(u"vis"_s)->setCurrentIndex(1);
 
         // Passing through a blank field fills it with zeros.
-        TimeEdit* st2 = fx.time("ST_2");
+        TimeEdit* st2 = fx.time(u"ST_2"_s);
         st2->setFocus();
         QVERIFY(st2->hasFocus());
-        fx.time("AL_2")->setFocus();
+        fx.time(u"AL_2"_s)->setFocus();
         QCOMPARE(st2->timeText(), QStringLiteral("00:00"));
 
         // A partly filled field from the file may be left as it is.
-        TimeEdit* st4 = fx.time("ST_4");
+        TimeEdit* st4 = fx.time(u"ST_4"_s);
         st4->setFocus();
-        fx.time("AL_4")->setFocus();
+        fx.time(u"AL_4"_s)->setFocus();
         QCOMPARE(st4->timeText(), QStringLiteral("1 :5 "));
 
         // One digit typed: leaving is refused with the message, focus kept, cursor on the gap.
-        TimeEdit* st3 = fx.time("ST_3");
+        TimeEdit* st3 = fx.time(u"ST_3"_s);
         st3->setFocus();
         st3->setCursorPosition(0);
         QTest::keyClick(st3, Qt::Key_1);
         QCOMPARE(st3->timeText(), QStringLiteral("1 :  "));
-        fx.time("AL_3")->setFocus();
+        fx.time(u"AL_3"_s)->setFocus();
         QTRY_COMPARE(fx.boxes.size(), 1);
         QCOMPARE(fx.boxes[0].text,
                  QStringLiteral("Invalid input value.  Use escape key to abandon changes"));
         QVERIFY(st3->hasFocus());
         QCOMPARE(st3->cursorPosition(), 1);
-        QCOMPARE(fx.time("AL_3")->timeText(), QStringLiteral("  :  "));  // never had the focus
+        QCOMPARE(fx.time(u"AL_3"_s)->timeText(), QStringLiteral("  :  "));  // never had the focus
 
         // OK waits for the field as well.
         fx.dialog->btnokClick();
@@ -508,18 +515,18 @@ private slots:
         QTest::keyClick(st3, Qt::Key_Escape);
         QCOMPARE(st3->timeText(), QStringLiteral("  :  "));
         QVERIFY(d.isVisible());
-        fx.time("AL_3")->setFocus();
-        QVERIFY(fx.time("AL_3")->hasFocus());
+        fx.time(u"AL_3"_s)->setFocus();
+        QVERIFY(fx.time(u"AL_3"_s)->hasFocus());
         QCOMPARE(st3->timeText(), QStringLiteral("00:00"));
 
         // A completed field leaves without a word.
-        TimeEdit* al5 = fx.time("AL_5");
+        TimeEdit* al5 = fx.time(u"AL_5"_s);
         al5->setFocus();
         al5->setCursorPosition(0);
-        QTest::keyClicks(al5, "0130");
+        QTest::keyClicks(al5, u"0130"_s);
         QCOMPARE(al5->timeText(), QStringLiteral("01:30"));
-        fx.time("ST_6")->setFocus();
-        QVERIFY(fx.time("ST_6")->hasFocus());
+        fx.time(u"ST_6"_s)->setFocus();
+        QVERIFY(fx.time(u"ST_6"_s)->hasFocus());
         QCOMPARE(al5->timeText(), QStringLiteral("01:30"));
         QCoreApplication::processEvents();
         QCOMPARE(fx.boxes.size(), 2);
@@ -535,21 +542,21 @@ private slots:
         DialogFixture fx;
         fx.open();
         fx.targets.label_title2->setCaption(QStringLiteral("second"));
-        QLineEdit* title = fx.edit("FlatEdit_toptitle");
+        QLineEdit* title = fx.edit(u"FlatEdit_toptitle"_s);
         QString typed;
         for (QChar c : QStringLiteral(" Cup")) {
             QTest::keyClicks(title, QString(c));
             typed += c;
             QCOMPARE(fx.targets.label_title1->caption(), typed);
         }
-        QTest::keyClicks(fx.edit("FlatEdit_toptitle1"), "abc");
+        QTest::keyClicks(fx.edit(u"FlatEdit_toptitle1"_s), u"abc"_s);
         QCOMPARE(fx.targets.label_title2->caption(), QStringLiteral("second"));
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("队"));
-        QApplication::sendEvent(fx.edit("edt_false"), &press);
+        QApplication::sendEvent(fx.edit(u"edt_false"_s), &press);
         QCOMPARE(fx.targets.Label_false->caption(), QStringLiteral("反方队"));
-        fx.check("cb_Group")->click();
+        fx.check(u"cb_Group"_s)->click();
         QVERIFY(fx.targets.lbl_Group->isHidden());
-        fx.check("cb_Group")->click();
+        fx.check(u"cb_Group"_s)->click();
         QVERIFY(!fx.targets.lbl_Group->isHidden());
     }
 
@@ -571,7 +578,7 @@ private slots:
                      {"Btn_topfont", fx.targets.label_title1, nullptr},
                      {"Btn_topfont1", fx.targets.label_title2, nullptr}};
         for (const auto& c : cases) {
-            fx.child<QPushButton>(c.button)->click();
+            fx.child<QPushButton>(QLatin1String(c.button))->click();
             QCOMPARE(c.target->look().FontName, chosen.FontName);
             QCOMPARE(c.target->look().Effect, chosen.Effect);
             if (c.twin) QCOMPARE(c.twin->look().FontSize, 30);
@@ -585,7 +592,7 @@ private slots:
         LabelLook other = fx.targets.lbl_limitA->look();
         other.FontSize = 11;
         fx.targets.lbl_limitA->setLook(other);
-        fx.child<QPushButton>("btn_limit_font")->click();
+        fx.child<QPushButton>(u"btn_limit_font"_s)->click();
         QCOMPARE(fx.targets.lbl_limitA->look().FontSize, 11);
         QCOMPARE(fx.targets.lbl_limitB->look().FontSize, 30);
     }
@@ -601,7 +608,7 @@ private slots:
         for (bool confirm : {false, true}) {
             shownWhileEditing = false;
             if (confirm) fx.styleAnswer = LabelLook{};
-            fx.child<QPushButton>("btn_font_group")->click();
+            fx.child<QPushButton>(u"btn_font_group"_s)->click();
             QVERIFY(shownWhileEditing);
             QVERIFY(fx.targets.lbl_Group->isHidden());
         }
@@ -618,18 +625,18 @@ private slots:
         alarm.FontName = "黑体";
         alarm.FontColor = MakeStoredColor(255, 0, 0);
         fx.styleAnswer = alarm;
-        fx.child<QPushButton>("btn_font_Alarm")->click();
+        fx.child<QPushButton>(u"btn_font_Alarm"_s)->click();
         QCOMPARE(fx.dialog->AALabel_al()->look().FontSize, 72);
         alarm.FontSize = 10;
         fx.styleAnswer = alarm;
-        fx.child<QPushButton>("btn_font_TimeOut")->click();
+        fx.child<QPushButton>(u"btn_font_TimeOut"_s)->click();
         QCOMPARE(fx.dialog->AALabel_Over()->look().FontSize, 72);
         fx.dialog->btnokClick();
         const auto file = fx.parsedFile();
-        QCOMPARE(file["alarm"]["FontSize"], QStringLiteral("72"));
-        QCOMPARE(file["alarm"]["FontName"], QStringLiteral("黑体"));
-        QCOMPARE(file["alarm"]["FontColor"], QStringLiteral("255"));
-        QCOMPARE(file["over"]["FontSize"], QStringLiteral("72"));
+        QCOMPARE(file[u"alarm"_s][u"FontSize"_s], QStringLiteral("72"));
+        QCOMPARE(file[u"alarm"_s][u"FontName"_s], QStringLiteral("黑体"));
+        QCOMPARE(file[u"alarm"_s][u"FontColor"_s], QStringLiteral("255"));
+        QCOMPARE(file[u"over"_s][u"FontSize"_s], QStringLiteral("72"));
         // The hidden samples are never shown.
         QVERIFY(fx.dialog->AALabel_al()->isHidden());
     }
@@ -642,9 +649,9 @@ private slots:
         fx.open();
         fx.dialog->btnokClick();
         const auto file = fx.parsedFile();
-        QCOMPARE(file["txt"]["FontSize"], QStringLiteral("33"));
-        QCOMPARE(file["txt"]["FontName"], QStringLiteral("仿宋"));
-        QCOMPARE(file["over"]["Angle"], QStringLiteral("-45"));
+        QCOMPARE(file[u"txt"_s][u"FontSize"_s], QStringLiteral("33"));
+        QCOMPARE(file[u"txt"_s][u"FontName"_s], QStringLiteral("仿宋"));
+        QCOMPARE(file[u"over"_s][u"Angle"_s], QStringLiteral("-45"));
     }
 
     void failedWriteKeepsDialogOpen() {
@@ -653,7 +660,7 @@ private slots:
             (fx.dir.path() + QStringLiteral("/missing/kvora.ini")).toStdString());
         TfrmConfig& d = fx.open();
         d.show();
-        fx.child<QPushButton>("btnok")->click();
+        fx.child<QPushButton>(u"btnok"_s)->click();
         QCOMPARE(fx.boxes.size(), 1);
         QCOMPARE(fx.boxes[0].caption, QStringLiteral("Zandrel"));
         QCOMPARE(fx.boxes[0].icon, MessageIcon::Error);
@@ -667,7 +674,7 @@ private slots:
     void previewSoundMessages() {
         DialogFixture fx;
         fx.open();
-        QMenu* menu = fx.child<QToolButton>("ArrowButton")->menu();
+        QMenu* menu = fx.child<QToolButton>(u"ArrowButton"_s)->menu();
         menu->actions()[0]->trigger();  // empty field
         QCOMPARE(fx.boxes.size(), 1);
         QCOMPARE(fx.boxes[0].caption, QStringLiteral("提示"));
@@ -681,7 +688,8 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("not a sound at all");
         f.close();
-        fx.child<FileNameEdit>("File_limitB")->setText(QLatin1Char('"') + junk + QLatin1Char('"'));
+        fx.child<FileNameEdit>(u"File_limitB"_s)
+            ->setText(QLatin1Char('"') + junk + QLatin1Char('"'));
         menu->actions()[5]->trigger();
         QCOMPARE(fx.boxes.size(), 2);
         QCOMPARE(

@@ -9,6 +9,8 @@
 #include "ColorEdit.h"
 #include "LabelStyleDialog.h"
 
+using namespace Qt::StringLiterals;
+
 class LabelStyleDialogTest : public QObject {
     Q_OBJECT
 
@@ -38,10 +40,10 @@ private slots:
         QCOMPARE(out.FontColor, look.FontColor);
         QCOMPARE(out.FontStyle, look.FontStyle);
         QVERIFY(out.Effect == look.Effect);
-        QCOMPARE(dialog.findChild<QSpinBox*>("Alpha")->value(), 100);
-        QCOMPARE(dialog.findChild<QComboBox*>("GradualStyle")->currentText(),
+        QCOMPARE(dialog.findChild<QSpinBox*>(u"Alpha"_s)->value(), 100);
+        QCOMPARE(dialog.findChild<QComboBox*>(u"GradualStyle"_s)->currentText(),
                  QStringLiteral("从中间到上下"));
-        QCOMPARE(dialog.findChild<QComboBox*>("TextureMode")->currentText(),
+        QCOMPARE(dialog.findChild<QComboBox*>(u"TextureMode"_s)->currentText(),
                  QStringLiteral("正常"));
     }
 
@@ -71,23 +73,23 @@ private slots:
         QCOMPARE(box->maximum(), maximum);
         for (const char* flag :
              {"Outline", "HorzMirror", "VertMirror", "Shadow", "Gradual", "Texture"})
-            QVERIFY2(dialog.findChild<QCheckBox*>(flag), flag);
+            QVERIFY2(dialog.findChild<QCheckBox*>(QLatin1String(flag)), flag);
         for (const char* color :
              {"FontColor", "ShadowColor", "GradualStartColor", "GradualEndColor"})
-            QVERIFY2(dialog.findChild<ColorEdit*>(color), color);
+            QVERIFY2(dialog.findChild<ColorEdit*>(QLatin1String(color)), color);
     }
 
     void editsReachTheLookAndThePreview() {
         LabelStyleDialog dialog(sampleLook());
-        dialog.findChild<QSpinBox*>("FontSize")->setValue(20);
-        dialog.findChild<QSpinBox*>("Angle")->setValue(45);
-        dialog.findChild<QSpinBox*>("ShadowOffsetY")->setValue(-20);
-        dialog.findChild<QCheckBox*>("fsItalic")->setChecked(true);
-        dialog.findChild<QCheckBox*>("fsBold")->setChecked(false);
-        dialog.findChild<QCheckBox*>("Gradual")->setChecked(true);
-        dialog.findChild<QComboBox*>("GradualStyle")->setCurrentIndex(2);
-        dialog.findChild<ColorEdit*>("ShadowColor")->setValue(MakeStoredColor(1, 2, 3));
-        dialog.findChild<QComboBox*>("FontName")->setCurrentText(QStringLiteral("黑体"));
+        dialog.findChild<QSpinBox*>(u"FontSize"_s)->setValue(20);
+        dialog.findChild<QSpinBox*>(u"Angle"_s)->setValue(45);
+        dialog.findChild<QSpinBox*>(u"ShadowOffsetY"_s)->setValue(-20);
+        dialog.findChild<QCheckBox*>(u"fsItalic"_s)->setChecked(true);
+        dialog.findChild<QCheckBox*>(u"fsBold"_s)->setChecked(false);
+        dialog.findChild<QCheckBox*>(u"Gradual"_s)->setChecked(true);
+        dialog.findChild<QComboBox*>(u"GradualStyle"_s)->setCurrentIndex(2);
+        dialog.findChild<ColorEdit*>(u"ShadowColor"_s)->setValue(MakeStoredColor(1, 2, 3));
+        dialog.findChild<QComboBox*>(u"FontName"_s)->setCurrentText(QStringLiteral("黑体"));
         const LabelLook out = dialog.look();
         QCOMPARE(out.FontSize, 20);
         QCOMPARE(out.FontName, std::string("黑体"));
@@ -108,11 +110,11 @@ private slots:
         QTemporaryDir dir;
         QImage picture(40, 30, QImage::Format_ARGB32);
         picture.fill(QColor(0, 128, 255, 128));
-        const QString file = dir.path() + "/t.png";
+        const QString file = dir.path() + u"/t.png"_s;
         QVERIFY(picture.save(file));
         LabelStyleDialog dialog(LabelLook{});
         QVERIFY(!dialog.look().HasTexture());
-        QVERIFY(!dialog.loadTexturePicture(dir.path() + "/missing.png"));
+        QVERIFY(!dialog.loadTexturePicture(dir.path() + u"/missing.png"_s));
         QVERIFY(dialog.loadTexturePicture(file));
         const LabelLook out = dialog.look();
         QVERIFY(out.HasTexture());

@@ -160,10 +160,8 @@ TEST_P(LineEndTest, KeepsTheFilesOwnLineEnds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, LineEndTest, ::testing::Values("\r\n", "\n", "\r"),
-                         [](const auto& info) {
-                             return info.param == "\r\n" ? "CRLF"
-                                    : info.param == "\n" ? "LF"
-                                                         : "CR";
+                         [](const auto& p) {
+                             return p.param == "\r\n" ? "CRLF" : p.param == "\n" ? "LF" : "CR";
                          });
 
 TEST_F(SettingsFileTest, LastLineWithoutLineEndGetsOneBeforeNewLines) {

@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "TextHelpers.h"
 
@@ -71,11 +76,30 @@ INSTANTIATE_TEST_SUITE_P(
                       ResolveCase{"a.wav", "/", "/a.wav"},
                       ResolveCase{"a.wav", "/show/", "/show/a.wav"},
                       ResolveCase{"/snd/a.wav", "/show", "/snd/a.wav"},
-                      ResolveCase{"sounds/bell.wav", "/show", "sounds/bell.wav"},
-                      ResolveCase{"sounds\\bell.wav", "/show", "sounds\\bell.wav"},
-                      ResolveCase{"E:\\snd\\a.wav", "/show", "E:\\snd\\a.wav"},
-                      ResolveCase{"", "/show", "/show/"},  // names no file
+                      ResolveCase{"sounds/bell.wav", "/show", "/show/sounds/bell.wav"},
+                      ResolveCase{"sounds\\bell.wav", "/show", "/show/sounds/bell.wav"},
+                      ResolveCase{"..\\shared\\bell.wav", "/show", "/show/../shared/bell.wav"},
+                      ResolveCase{"E:\\snd\\a.wav", "/show", "/show/a.wav"},
+                      ResolveCase{"D:\\辩论\\开始.wav", "/show", "/show/开始.wav"},
+                      ResolveCase{"\\\\server\\share\\x.wav", "/show", "/show/x.wav"},
+                      ResolveCase{"\\x.wav", "/show", "/show/x.wav"},
+                      ResolveCase{"D:\\", "/show", "/show/"},  // no file name: names no file
+                      ResolveCase{"", "/show", "/show/"},      // names no file
                       ResolveCase{"铃.wav", "/演示", "/演示/铃.wav"}));
+
+// A file that really carries a Windows-looking name here is used under that name.
+TEST(ResolveFileName, ExistingWindowsLookingNameIsKept) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("zandrel-resolve-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "C:\\odd.wav") << "x";
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    EXPECT_EQ(ResolveFileName("C:\\odd.wav", "/elsewhere"), "C:\\odd.wav");
+    EXPECT_EQ(ResolveFileName("C:\\gone.wav", "/elsewhere"), "/elsewhere/gone.wav");
+    std::filesystem::current_path(cwd);
+    std::filesystem::remove_all(dir);
+}
 
 TEST(TrimText, RemovesBlanksAndControlsAtBothEndsOnly) {
     EXPECT_EQ(TrimText(" \t正 方\r\n\x01"), "正 方");

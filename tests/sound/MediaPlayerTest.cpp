@@ -25,7 +25,8 @@ constexpr int kDeviceRate = 44100;  // the player opens the device at 44.1 kHz, 
 std::string SoundsDir() { return std::string(ZANDREL_SOURCE_DIR) + "/resources/sounds/"; }
 
 void WriteBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string ReadBytes(const fs::path& path) {
@@ -33,12 +34,17 @@ std::string ReadBytes(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-void Put16(std::string& s, uint16_t v) { s += char(v & 0xFF); s += char(v >> 8); }
-void Put32(std::string& s, uint32_t v) { Put16(s, uint16_t(v & 0xFFFF)); Put16(s, uint16_t(v >> 16)); }
+void Put16(std::string& s, uint16_t v) {
+    s += char(v & 0xFF);
+    s += char(v >> 8);
+}
+void Put32(std::string& s, uint32_t v) {
+    Put16(s, uint16_t(v & 0xFFFF));
+    Put16(s, uint16_t(v >> 16));
+}
 
 // A mono 16-bit sine WAV; `format` 1 is PCM, anything else a coding no decoder knows.
-std::string ToneWav(double freq, double seconds, uint16_t format = 1) {
-    const int rate = 22050;
+std::string ToneWav(double freq, double seconds, uint16_t format = 1, uint32_t rate = 22050) {
     const auto n = static_cast<uint32_t>(seconds * rate);
     std::string s = "RIFF";
     Put32(s, 36 + n * 2);
@@ -182,20 +188,18 @@ TEST_P(CueSoundTest, PlaysWholeAndAudible) {
 
 // The WAVs' lengths are what the generator makes; fades make the audible part a little shorter.
 // The fanfare is about 2.2 s of notes plus the synthesiser's release.
-INSTANTIATE_TEST_SUITE_P(DefaultCues, CueSoundTest,
-                         ::testing::Values(CueSound{"start.wav", 0.5, 0.65},
-                                           CueSound{"alarm.wav", 0.5, 0.85},
-                                           CueSound{"countdown.wav", 0.03, 0.3},
-                                           CueSound{"timeout.wav", 1.2, 1.55},
-                                           CueSound{"limit_a.wav", 0.25, 0.35},
-                                           CueSound{"limit_b.wav", 0.2, 0.3},
-                                           CueSound{"fanfare.mid", 1.5, 5.0}),
-                         [](const auto& info) {
-                             std::string n = info.param.file;
-                             for (char& ch : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    DefaultCues, CueSoundTest,
+    ::testing::Values(CueSound{"start.wav", 0.5, 0.65}, CueSound{"alarm.wav", 0.5, 0.85},
+                      CueSound{"countdown.wav", 0.03, 0.3}, CueSound{"timeout.wav", 1.2, 1.55},
+                      CueSound{"limit_a.wav", 0.25, 0.35}, CueSound{"limit_b.wav", 0.2, 0.3},
+                      CueSound{"fanfare.mid", 1.5, 5.0}),
+    [](const auto& p) {
+        std::string n = p.param.file;
+        for (char& ch : n)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return n;
+    });
 
 TEST_F(MediaPlayerTest, SecondFileCutsTheFirstOff) {
     const fs::path longLow = Write("low.wav", ToneWav(300, 3.0));
@@ -268,6 +272,10 @@ std::vector<BrokenFile> BrokenFiles() {
         {"midi_header_only.mid", midi.substr(0, 14)},
         {"random.wav", RandomBytes(4096)},
         {"text.mid", "MThd but not really"},
+        // Rates no cue is recorded at; at 1 Hz the mixer would convert 40 KB into gigabytes.
+        {"rate_1hz.wav", ToneWav(0, 20000, 1, 1)},
+        {"rate_1mhz.wav", ToneWav(440, 0.01, 1, 1'000'000)},
+        {"eleven_minutes.wav", ToneWav(440, 660, 1, 2000)},
     };
 }
 
@@ -318,7 +326,8 @@ TEST_F(MediaPlayerTest, KindIsToldByContentNotByName) {
 
 // A single quarter note, C5, at 120 beats a minute.
 std::string OneNoteMidi() {
-    const std::string track = std::string("\x00\x90\x48\x64\x83\x60\x80\x48\x00\x00\xff\x2f\x00", 13);
+    const std::string track =
+        std::string("\x00\x90\x48\x64\x83\x60\x80\x48\x00\x00\xff\x2f\x00", 13);
     std::string s = std::string("MThd\0\0\0\x06\0\0\0\x01\x01\xe0MTrk\0\0\0", 21);
     s += char(track.size());
     return s + track;
@@ -337,7 +346,8 @@ TEST_F(MediaPlayerTest, MidiOpenedAgainStartsAgain) {
     auto [first, last] = r.AudibleSpan();
     for (size_t at = first; at + kDeviceRate / 10 < last; at += kDeviceRate / 10) {
         int peak = 0;
-        for (size_t i = at; i < at + kDeviceRate / 10; ++i) peak = std::max(peak, std::abs(int(r.left[i])));
+        for (size_t i = at; i < at + kDeviceRate / 10; ++i)
+            peak = std::max(peak, std::abs(int(r.left[i])));
         EXPECT_GT(peak, 300) << "quiet at " << double(at) / kDeviceRate << " s";
     }
 }

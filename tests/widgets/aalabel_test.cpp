@@ -1,11 +1,14 @@
 // The label widget: its size follows caption and look, it shows what lies behind it, and its
 // mouse events reach the window as signals without falling through to the background.
+#include "AALabel.h"
+
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "AALabel.h"
 #include "DesignLooks.h"
 #include "LabelRenderer.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -45,19 +48,19 @@ private slots:
 void AALabelTest::sizeFollowsCaptionAndLook() {
     AALabel label;
     label.setLook(ClockLook(72));
-    label.setCaption("9:59");
+    label.setCaption(u"9:59"_s);
     const QSize short_ = label.size();
-    QCOMPARE(short_, LabelSize("9:59", label.look()));
+    QCOMPARE(short_, LabelSize(u"9:59"_s, label.look()));
     QCOMPARE(label.sizeHint(), short_);
 
-    label.setCaption("10:00");
+    label.setCaption(u"10:00"_s);
     QVERIFY(label.width() > short_.width());
     QCOMPARE(label.height(), short_.height());
 
     label.setFontSize(36);  // the tenths digit takes half the clock's size
     QCOMPARE(label.fontSize(), 36);
     QVERIFY(label.height() < short_.height());
-    QCOMPARE(label.size(), LabelSize("10:00", label.look()));
+    QCOMPARE(label.size(), LabelSize(u"10:00"_s, label.look()));
 
     LabelLook turned = label.look();
     turned.Effect.Angle = 90;
@@ -75,7 +78,7 @@ void AALabelTest::sizeFollowsCaptionAndLook() {
 
     label.setFontStyle(fsBold | fsUnderline);
     QCOMPARE(label.look().FontStyle, FontStyleSet(fsBold | fsUnderline));
-    QCOMPARE(label.size(), LabelSize("10:00", label.look()));
+    QCOMPARE(label.size(), LabelSize(u"10:00"_s, label.look()));
 }
 
 void AALabelTest::showsWhatLiesBehindIt() {
@@ -87,7 +90,7 @@ void AALabelTest::showsWhatLiesBehindIt() {
     window.setAutoFillBackground(true);
     AALabel label(&window);
     label.setLook(ClockLook(72));
-    label.setCaption("4:00");
+    label.setCaption(u"4:00"_s);
     label.move(20, 20);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -106,7 +109,7 @@ void AALabelTest::opaqueLabelFillsItsBox() {
     Backdrop window;
     window.resize(400, 200);
     AALabel label(&window);
-    label.setCaption("0");
+    label.setCaption(u"0"_s);
     QVERIFY(label.isTransparent());
     label.setTransparent(false);
     label.setBackColor(QColor(1, 2, 3));
@@ -119,9 +122,10 @@ void AALabelTest::opaqueLabelFillsItsBox() {
 void AALabelTest::drawsTheRenderedLabel() {
     AALabel label;
     label.setLook(DesignLook());
-    label.setCaption("标题");
-    const QImage drawn = label.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage rendered = RenderLabel("标题", DesignLook(), drawn.devicePixelRatio());
+    label.setCaption(u"标题"_s);
+    const QImage drawn =
+        label.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage rendered = RenderLabel(u"标题"_s, DesignLook(), drawn.devicePixelRatio());
     QCOMPARE(drawn.size(), rendered.size());
     QCOMPARE(drawn, rendered);
 }
@@ -129,36 +133,36 @@ void AALabelTest::drawsTheRenderedLabel() {
 void AALabelTest::preparedCaptionIsNotShownUntilSet() {
     AALabel label;
     label.setLook(DesignLook());
-    label.setCaption("3:00");
+    label.setCaption(u"3:00"_s);
     const QSize shownSize = label.size();
-    label.prepareCaption("2:59");
-    QCOMPARE(label.caption(), QString("3:00"));
+    label.prepareCaption(u"2:59"_s);
+    QCOMPARE(label.caption(), QString(u"3:00"_s));
     QCOMPARE(label.size(), shownSize);
     const QImage stillShown =
         label.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QCOMPARE(stillShown, RenderLabel("3:00", DesignLook(), stillShown.devicePixelRatio()));
+    QCOMPARE(stillShown, RenderLabel(u"3:00"_s, DesignLook(), stillShown.devicePixelRatio()));
 
-    label.setCaption("2:59");
+    label.setCaption(u"2:59"_s);
     const QImage next = label.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QCOMPARE(next, RenderLabel("2:59", DesignLook(), next.devicePixelRatio()));
+    QCOMPARE(next, RenderLabel(u"2:59"_s, DesignLook(), next.devicePixelRatio()));
 
     // A look changed after the preparation must not show the old look's picture.
-    label.prepareCaption("2:58");
+    label.prepareCaption(u"2:58"_s);
     LabelLook red = DesignLook();
     red.FontColor = MakeStoredColor(255, 0, 0);
     red.Effect.Gradual = false;
     label.setLook(red);
-    label.setCaption("2:58");
+    label.setCaption(u"2:58"_s);
     const QImage relooked =
         label.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QCOMPARE(relooked, RenderLabel("2:58", red, relooked.devicePixelRatio()));
+    QCOMPARE(relooked, RenderLabel(u"2:58"_s, red, relooked.devicePixelRatio()));
 }
 
 void AALabelTest::mouseEventsBecomeSignals() {
     Backdrop window;
     window.resize(400, 200);
     AALabel label(&window);
-    label.setCaption("正方");
+    label.setCaption(u"正方"_s);
     label.move(10, 10);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 Q_DECLARE_METATYPE(PictureStyle)
 
 namespace {
@@ -104,11 +106,11 @@ private slots:
 
     void loadPicture() {
         QTemporaryDir dir;
-        const QString good = dir.filePath("bk.png");
+        const QString good = dir.filePath(u"bk.png"_s);
         QImage pic(8, 8, QImage::Format_RGB32);
         pic.fill(kRed);
         QVERIFY(pic.save(good));
-        const QString bad = dir.filePath("bk.jpg");
+        const QString bad = dir.filePath(u"bk.jpg"_s);
         QFile f(bad);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("\xFF\xD8\xFF garbage, not a JPEG");
@@ -119,7 +121,7 @@ private slots:
         QCOMPARE(b.picture().size(), QSize(8, 8));
         QVERIFY(!b.loadPicture(bad));
         QVERIFY(b.picture().isNull());
-        QVERIFY(!b.loadPicture(dir.filePath("missing.png")));
+        QVERIFY(!b.loadPicture(dir.filePath(u"missing.png"_s)));
     }
 
     void fillsItsParentAndStaysBehind() {

@@ -5,6 +5,8 @@
 #include <QFontMetrics>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class FontsTest : public QObject {
     Q_OBJECT
 private slots:
@@ -26,7 +28,7 @@ private slots:
         QFETCH(QString, face);
         QFETCH(QString, family);
         // The install step brings these fonts; a machine without them cannot show the clock.
-        QVERIFY2(QFontDatabase::families().contains(family), qPrintable(family + " is missing"));
+        QVERIFY2(QFontDatabase::families().contains(family), qPrintable(family + u" is missing"_s));
         QFont font(face, 36);
         const QFontInfo info(font);
         QCOMPARE(info.family(), family);

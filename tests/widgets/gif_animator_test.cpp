@@ -5,6 +5,8 @@
 
 #include "GifAnimator.h"
 
+using namespace Qt::StringLiterals;
+
 class GifAnimatorTest : public QObject {
     Q_OBJECT
 private slots:
@@ -31,13 +33,13 @@ private slots:
         QFETCH(QString, kind);
         QTemporaryDir dir;
         QString name;
-        if (kind == "missing") name = dir.filePath("nothing.gif");
-        if (kind == "dir") name = dir.path();
-        if (kind == "text" || kind == "truncated") {
-            name = dir.filePath("bad.gif");
+        if (kind == u"missing"_s) name = dir.filePath(u"nothing.gif"_s);
+        if (kind == u"dir"_s) name = dir.path();
+        if (kind == u"text"_s || kind == u"truncated"_s) {
+            name = dir.filePath(u"bad.gif"_s);
             QFile f(name);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            if (kind == "text") {
+            if (kind == u"text"_s) {
                 f.write("this is not a picture");
             } else {
                 QFile builtin(GifAnimator::kBuiltin);
@@ -54,7 +56,7 @@ private slots:
     // A user's GIF plays and the animator takes its size; a later bad name goes back.
     void playsAFileAndSizesToIt() {
         QTemporaryDir dir;
-        const QString name = dir.filePath("own.gif");
+        const QString name = dir.filePath(u"own.gif"_s);
         // Qt writes no GIF: a one-pixel red GIF by hand.
         static const unsigned char kOnePixel[] = {
             'G', 'I',  'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0, 0, 0,   0,

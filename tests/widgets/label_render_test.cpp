@@ -7,6 +7,8 @@
 #include "DesignLooks.h"
 #include "LabelRenderer.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr StoredColor kRed = 0x0000FF;
@@ -36,7 +38,8 @@ QColor Unpremultiplied(const QImage& image, int x, int y) {
 }
 
 bool Near(const QColor& a, const QColor& b, int tolerance) {
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+    return std::abs(a.red() - b.red()) <= tolerance &&
+           std::abs(a.green() - b.green()) <= tolerance &&
            std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
@@ -117,15 +120,15 @@ void LabelRenderTest::shadowFallsAtItsOffsetInItsColour() {
     look.Effect.ShadowBlur = 0;
     look.Effect.ShadowColor = kRed;
     look.Effect.ShadowAlpha = 100;
-    look.Effect.ShadowOffsetX = dx;
-    look.Effect.ShadowOffsetY = dy;
+    look.Effect.ShadowOffsetX = static_cast<int8_t>(dx);
+    look.Effect.ShadowOffsetY = static_cast<int8_t>(dy);
 
     LabelLook shadowOnly = look;
     shadowOnly.Effect.Alpha = 0;
     LabelLook textOnly = look;
     textOnly.Effect.ShadowAlpha = 0;
-    const QImage shadow = RenderLabel("H8", shadowOnly);
-    const QImage text = RenderLabel("H8", textOnly);
+    const QImage shadow = RenderLabel(u"H8"_s, shadowOnly);
+    const QImage text = RenderLabel(u"H8"_s, textOnly);
     QCOMPARE(shadow.size(), text.size());
 
     const QRect textBox = Coverage(text);
@@ -157,8 +160,8 @@ void LabelRenderTest::blurredShadowStaysAroundItsOffset() {
     shadowOnly.Effect.Alpha = 0;
     LabelLook textOnly = look;
     textOnly.Effect.ShadowAlpha = 0;
-    const QImage shadow = RenderLabel("H", shadowOnly);
-    const QImage text = RenderLabel("H", textOnly);
+    const QImage shadow = RenderLabel(u"H"_s, shadowOnly);
+    const QImage text = RenderLabel(u"H"_s, textOnly);
 
     const QRectF textBox = Coverage(text, 128);
     const QRectF shadowBox = Coverage(shadow, 128);
@@ -194,7 +197,7 @@ void LabelRenderTest::gradientEndsCarryStartAndEndColours() {
     look.Effect.GradualEndColor = kBlue;
     look.Effect.GradualStyle = static_cast<uint8_t>(style);
     // Three H: the middle one's bar crosses the centre column.
-    const QImage image = RenderLabel("HHH", look);
+    const QImage image = RenderLabel(u"HHH"_s, look);
     const QRect ink = Coverage(image, 250);
     QVERIFY(!ink.isEmpty());
 
@@ -210,21 +213,21 @@ void LabelRenderTest::gradientEndsCarryStartAndEndColours() {
     const QColor red(Qt::red), blue(Qt::blue);
     const int tolerance = 16;
     switch (style) {
-    case 0:
-    case 2:
-        QVERIFY2(Near(atFirst, red, tolerance), qPrintable(atFirst.name()));
-        QVERIFY2(Near(atLast, blue, tolerance), qPrintable(atLast.name()));
-        break;
-    case 1:
-    case 3:
-        QVERIFY2(Near(atFirst, blue, tolerance), qPrintable(atFirst.name()));
-        QVERIFY2(Near(atLast, red, tolerance), qPrintable(atLast.name()));
-        break;
-    default:
-        QVERIFY2(Near(atFirst, blue, tolerance), qPrintable(atFirst.name()));
-        QVERIFY2(Near(atLast, blue, tolerance), qPrintable(atLast.name()));
-        QVERIFY2(Near(atMiddle, red, tolerance), qPrintable(atMiddle.name()));
-        break;
+        case 0:
+        case 2:
+            QVERIFY2(Near(atFirst, red, tolerance), qPrintable(atFirst.name()));
+            QVERIFY2(Near(atLast, blue, tolerance), qPrintable(atLast.name()));
+            break;
+        case 1:
+        case 3:
+            QVERIFY2(Near(atFirst, blue, tolerance), qPrintable(atFirst.name()));
+            QVERIFY2(Near(atLast, red, tolerance), qPrintable(atLast.name()));
+            break;
+        default:
+            QVERIFY2(Near(atFirst, blue, tolerance), qPrintable(atFirst.name()));
+            QVERIFY2(Near(atLast, blue, tolerance), qPrintable(atLast.name()));
+            QVERIFY2(Near(atMiddle, red, tolerance), qPrintable(atMiddle.name()));
+            break;
     }
     if (style < 4) {
         // Half way the colour is half way.
@@ -254,10 +257,10 @@ void LabelRenderTest::mirroredLabelIsTheFlippedImage() {
     look.Effect.GradualStartColor = kRed;
     look.Effect.GradualEndColor = kBlue;
     look.Effect.Noise = 30;  // the grain is mirrored with the rest
-    const QImage plain = RenderLabel("Rg4", look);
+    const QImage plain = RenderLabel(u"Rg4"_s, look);
     look.Effect.HorzMirror = horizontal;
     look.Effect.VertMirror = vertical;
-    const QImage mirrored = RenderLabel("Rg4", look);
+    const QImage mirrored = RenderLabel(u"Rg4"_s, look);
     QCOMPARE(mirrored, plain.mirrored(horizontal, vertical));
 }
 
@@ -273,7 +276,7 @@ void LabelRenderTest::quarterTurnSwapsWidthAndHeight() {
     QFETCH(int, angle);
     LabelLook look = PlainLook();
     look.Effect.Blur = 20;
-    const QString caption = "12:34";
+    const QString caption = u"12:34"_s;
     const QSize flat = LabelSize(caption, look);
     QVERIFY(flat.width() > flat.height());
     look.Effect.Angle = static_cast<int16_t>(angle);
@@ -286,9 +289,9 @@ void LabelRenderTest::quarterTurnSwapsWidthAndHeight() {
 
 void LabelRenderTest::halfAlphaHalvesOpacity() {
     LabelLook look = PlainLook();
-    const QImage full = RenderLabel("W", look);
+    const QImage full = RenderLabel(u"W"_s, look);
     look.Effect.Alpha = 50;
-    const QImage half = RenderLabel("W", look);
+    const QImage half = RenderLabel(u"W"_s, look);
     QCOMPARE(half.size(), full.size());
     int opaque = 0;
     for (int y = 0; y < full.height(); ++y) {
@@ -303,9 +306,9 @@ void LabelRenderTest::halfAlphaHalvesOpacity() {
 
 void LabelRenderTest::outlineLeavesInsideOfThickGlyphEmpty() {
     LabelLook look = PlainLook(200);
-    const QImage filled = RenderLabel("I", look);
+    const QImage filled = RenderLabel(u"I"_s, look);
     look.Effect.Outline = true;
-    const QImage outlined = RenderLabel("I", look);
+    const QImage outlined = RenderLabel(u"I"_s, look);
 
     // The stem's middle, found in the filled glyph; both are centred on the same point.
     const QRect fillInk = Coverage(filled, 128);
@@ -347,7 +350,7 @@ void LabelRenderTest::textureColoursFillTheGlyphs() {
     look.TextureJpeg = Bytes(Jpeg(picture));
     look.Effect.Texture = true;
     look.Effect.TextureMode = static_cast<uint8_t>(mode);
-    const QImage image = RenderLabel("MW", look);
+    const QImage image = RenderLabel(u"MW"_s, look);
 
     const QColor green(0, 200, 0);
     int greenPixels = 0, redPixels = 0;
@@ -383,7 +386,7 @@ void LabelRenderTest::textureColoursFillTheGlyphs() {
     look.Effect.Texture = false;
     LabelLook without = look;
     without.TextureJpeg.reset();
-    QCOMPARE(RenderLabel("MW", look), RenderLabel("MW", without));
+    QCOMPARE(RenderLabel(u"MW"_s, look), RenderLabel(u"MW"_s, without));
 }
 
 void LabelRenderTest::textureIsDecodedOncePerPicture() {
@@ -408,13 +411,13 @@ void LabelRenderTest::noiseAndSprayAreTheSameAtEveryRender() {
     look.FontColor = 0x808080;
     look.Effect.Noise = 80;
     look.Effect.Spray = 30;
-    const QImage a = RenderLabel("12:34", look);
-    QCOMPARE(RenderLabel("12:34", look), a);
+    const QImage a = RenderLabel(u"12:34"_s, look);
+    QCOMPARE(RenderLabel(u"12:34"_s, look), a);
     // The grain belongs to the place, not the caption: when only the last digit changes, the
     // others keep theirs, so a running clock does not shimmer.
-    const QImage b = RenderLabel("12:35", look);
+    const QImage b = RenderLabel(u"12:35"_s, look);
     QCOMPARE(b.size(), a.size());
-    const QImage plain = RenderLabel("12:34", PlainLook());
+    const QImage plain = RenderLabel(u"12:34"_s, PlainLook());
     const QRect ink = Coverage(plain);
     const int keep = ink.left() + ink.width() * 3 / 5;  // "12:" and most of "3"
     int differing = 0;
@@ -432,17 +435,18 @@ void LabelRenderTest::noiseAndSprayAreTheSameAtEveryRender() {
 void LabelRenderTest::pixelRatioScalesTheImage() {
     LabelLook look = PlainLook();
     look.Effect.Shadow = true;
-    const QImage one = RenderLabel("4:00", look, 1.0);
-    const QImage two = RenderLabel("4:00", look, 2.0);
+    const QImage one = RenderLabel(u"4:00"_s, look, 1.0);
+    const QImage two = RenderLabel(u"4:00"_s, look, 2.0);
     QCOMPARE(two.devicePixelRatio(), 2.0);
     QCOMPARE(two.size(), one.size() * 2);
-    QCOMPARE(LabelSize("4:00", look), one.size());
+    QCOMPARE(LabelSize(u"4:00"_s, look), one.size());
 }
 
 void LabelRenderTest::storedColoursMapToScreenColours() {
     QCOMPARE(ColorFromStored(16762052), QColor(196, 196, 255));
     QCOMPARE(ColorFromStored(0x800080), QColor(128, 0, 128));
-    QCOMPARE(ColorFromStored(static_cast<StoredColor>(0x80000008)), QColor(Qt::black));  // window text
+    QCOMPARE(ColorFromStored(static_cast<StoredColor>(0x80000008)),
+             QColor(Qt::black));  // window text
     QCOMPARE(ColorFromStored(static_cast<StoredColor>(0x80000005)), QColor(Qt::white));  // window
     QCOMPARE(StoredFromColor(QColor(196, 196, 255)), 16762052);
 }
@@ -486,7 +490,8 @@ void LabelRenderTest::badValuesStayWithinBounds() {
     QVERIFY(!image.isNull());
     QVERIFY(size.width() >= 1 && size.height() >= 1);
     for (const QSize s : {size, image.size()}) {
-        QVERIFY(s.width() <= LabelBounds::kMaxImageSide && s.height() <= LabelBounds::kMaxImageSide);
+        QVERIFY(s.width() <= LabelBounds::kMaxImageSide &&
+                s.height() <= LabelBounds::kMaxImageSide);
         QVERIFY(qint64(s.width()) * s.height() <= LabelBounds::kMaxImagePixels * 11 / 10);
     }
     QVERIFY(!Coverage(image).isEmpty());
@@ -503,7 +508,7 @@ void LabelRenderTest::brokenOrHugeTexturesAreRefused() {
     // Not a picture at all: the glyphs keep their colour.
     look.TextureJpeg = Bytes(QByteArray("\xFF\xD8\xFF\xE0") + " this is not a picture");
     QVERIFY(TextureImage(look).isNull());
-    const QImage image = RenderLabel("H", look);
+    const QImage image = RenderLabel(u"H"_s, look);
     const QRect ink = Coverage(image, 255);
     QVERIFY(Near(Unpremultiplied(image, ink.center().x(), ink.center().y()), Qt::red, 2));
 
@@ -512,7 +517,7 @@ void LabelRenderTest::brokenOrHugeTexturesAreRefused() {
     picture.fill(Qt::green);
     const QByteArray whole = Jpeg(picture);
     look.TextureJpeg = Bytes(whole.left(whole.size() / 2));
-    RenderLabel("H", look);
+    RenderLabel(u"H"_s, look);
 
     // A header claiming 20000 × 20000 pixels: decoded small or not at all, never at full size.
     QByteArray huge = whole;
@@ -528,7 +533,7 @@ void LabelRenderTest::brokenOrHugeTexturesAreRefused() {
         QVERIFY(texture.width() <= LabelBounds::kMaxTextureSide);
         QVERIFY(texture.height() <= LabelBounds::kMaxTextureSide);
     }
-    QVERIFY(!RenderLabel("H", look).isNull());
+    QVERIFY(!RenderLabel(u"H"_s, look).isNull());
 }
 
 void LabelRenderTest::designLooks() {

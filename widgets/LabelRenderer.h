@@ -24,9 +24,9 @@ QFont FontForLook(const LabelLook& look);
 namespace LabelBounds {
 inline constexpr int kMinPoints = 1;
 inline constexpr int kMaxPoints = 1000;
-inline constexpr int kMaxImageSide = 8192;             // device pixels
-inline constexpr qint64 kMaxImagePixels = 8'000'000;   // about four full-HD screens
-inline constexpr int kMaxTextureSide = 2048;           // decoded texture pictures are scaled down to this
+inline constexpr int kMaxImageSide = 8192;            // device pixels
+inline constexpr qint64 kMaxImagePixels = 8'000'000;  // about four full-HD screens
+inline constexpr int kMaxTextureSide = 2048;  // decoded texture pictures are scaled down to this
 inline constexpr int kMaxCaptionChars = 4096;
 }  // namespace LabelBounds
 

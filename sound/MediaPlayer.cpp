@@ -6,13 +6,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <map>
-#include <thread>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <string>
 #include <system_error>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -46,8 +47,14 @@ bool ReadAt(std::ifstream& in, uint64_t offset, unsigned char* buf, size_t n) {
 
 // The decoders would accept a WAV whose data runs past the end of the file (and play up to
 // wherever it stops), so the chunk layout is checked here: a damaged file is refused instead.
+constexpr uint32_t kMinWavRate = 2000;
+constexpr uint32_t kMaxWavRate = 384000;
+// Decoded at the device's 44.1 kHz stereo, ten minutes are about 100 MB: far more than any cue.
+constexpr uint64_t kMaxWavSeconds = 600;
+
 void CheckWav(std::ifstream& in, uint64_t size, const std::string& path) {
     bool haveFormat = false;
+    uint32_t channels = 0, rate = 0, bits = 0;
     uint64_t pos = 12;
     for (int chunks = 0; chunks < 10000 && pos + 8 <= size; ++chunks) {
         unsigned char head[8];
@@ -57,13 +64,23 @@ void CheckWav(std::ifstream& in, uint64_t size, const std::string& path) {
             unsigned char fmt[16];
             if (len < 16 || pos + 8 + len > size || !ReadAt(in, pos + 8, fmt, 16))
                 Fail(path, "damaged WAV format chunk");
-            if (Le16(fmt + 2) == 0 || Le32(fmt + 4) == 0 || Le16(fmt + 14) == 0)
+            channels = Le16(fmt + 2);
+            rate = Le32(fmt + 4);
+            bits = Le16(fmt + 14);
+            if (channels == 0 || rate == 0 || bits == 0)
                 Fail(path, "WAV format without channels, rate or sample size");
+            // The mixer converts the whole sound to the device rate: a file that declares a
+            // rate of a few hertz would grow a thousandfold in memory.
+            if (rate < kMinWavRate || rate > kMaxWavRate)
+                Fail(path, "WAV sample rate of " + std::to_string(rate) + " Hz");
             haveFormat = true;
         } else if (std::memcmp(head, "data", 4) == 0) {
             if (!haveFormat) Fail(path, "WAV data before its format");
             if (len == 0) Fail(path, "WAV without samples");
             if (pos + 8 + len > size) Fail(path, "truncated WAV");
+            const uint64_t frameBytes = uint64_t(channels) * ((bits + 7u) / 8u);
+            const uint64_t frames = len / std::max<uint64_t>(frameBytes, 1);
+            if (frames / rate > kMaxWavSeconds) Fail(path, "WAV longer than a cue can be");
             return;
         }
         pos += 8 + len + (len & 1);

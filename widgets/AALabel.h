@@ -4,7 +4,6 @@
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
-
 #include <vector>
 
 #include "LabelLook.h"

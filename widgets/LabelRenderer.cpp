@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTransform>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -87,11 +86,11 @@ struct Plan {
     QString text;
     int pixelSize = 1;
     QPainterPath glyphs;
-    QPainterPath bars;  // underline and strike-out
-    QRectF textBox;     // advance × line height, grown to the ink where glyphs overhang
-    QRectF ink;         // what the glyphs cover: the gradient runs from edge to edge of it
-    double angle = 0;   // degrees, counter-clockwise
-    double stroke = 0;  // outline pen width, logical pixels
+    QPainterPath bars;      // underline and strike-out
+    QRectF textBox;         // advance × line height, grown to the ink where glyphs overhang
+    QRectF ink;             // what the glyphs cover: the gradient runs from edge to edge of it
+    double angle = 0;       // degrees, counter-clockwise
+    double stroke = 0;      // outline pen width, logical pixels
     double blurPass = 0;    // logical radius of each of three box passes over the text
     double spray = 0;       // logical scatter distance
     double shadowPass = 0;  // logical radius of each of three box passes over the shadow
@@ -107,7 +106,8 @@ Plan MakePlan(const QString& caption, const LabelLook& look, int pixelSize) {
     Plan p;
     p.pixelSize = pixelSize;
     p.text = caption.left(LabelBounds::kMaxCaptionChars);
-    p.text.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    p.text.replace(QLatin1Char('\n'), QLatin1Char(' '))
+        .replace(QLatin1Char('\r'), QLatin1Char(' '));
     const QFont font = MakeFont(look, pixelSize);
 
     const QFontMetricsF fm(font);
@@ -118,7 +118,8 @@ Plan MakePlan(const QString& caption, const LabelLook& look, int pixelSize) {
     if (look.FontStyle & fsUnderline)
         p.bars.addRect(QRectF(0, fm.ascent() + fm.underlinePos(), advance, lineWidth));
     if (look.FontStyle & fsStrikeOut)
-        p.bars.addRect(QRectF(0, fm.ascent() - fm.strikeOutPos() - lineWidth / 2, advance, lineWidth));
+        p.bars.addRect(
+            QRectF(0, fm.ascent() - fm.strikeOutPos() - lineWidth / 2, advance, lineWidth));
     p.textBox = QRectF(0, 0, advance, fm.height());
     if (!p.glyphs.isEmpty()) p.ink = p.glyphs.boundingRect();
     if (!p.bars.isEmpty()) p.ink |= p.bars.boundingRect();
@@ -142,7 +143,8 @@ Plan MakePlan(const QString& caption, const LabelLook& look, int pixelSize) {
     QRect image(QPoint(0, 0), p.layer);
     if (e.Shadow) {
         p.shadowDelta = QPoint(e.ShadowOffsetX, e.ShadowOffsetY);
-        p.shadowMargin = 3 * p.shadowPass >= 0.5 ? static_cast<int>(std::ceil(3 * p.shadowPass)) + 2 : 0;
+        p.shadowMargin =
+            3 * p.shadowPass >= 0.5 ? static_cast<int>(std::ceil(3 * p.shadowPass)) + 2 : 0;
         const int m = p.shadowMargin;
         image |= QRect(QPoint(0, 0), p.layer).translated(p.shadowDelta).adjusted(-m, -m, m, m);
     }
@@ -158,8 +160,9 @@ Plan BoundedPlan(const QString& caption, const LabelLook& look, qreal ratio) {
     for (int attempt = 0; attempt < 4 && pixelSize > 1; ++attempt) {
         const double w = plan.size.width() * ratio;
         const double h = plan.size.height() * ratio;
-        const double k = std::min({1.0, LabelBounds::kMaxImageSide / w, LabelBounds::kMaxImageSide / h,
-                                   std::sqrt(LabelBounds::kMaxImagePixels / (w * h))});
+        const double k =
+            std::min({1.0, LabelBounds::kMaxImageSide / w, LabelBounds::kMaxImageSide / h,
+                      std::sqrt(LabelBounds::kMaxImagePixels / (w * h))});
         if (k >= 1.0) break;
         pixelSize = std::max(1, static_cast<int>(pixelSize * k * 0.97));
         plan = MakePlan(caption, look, pixelSize);
@@ -209,7 +212,8 @@ private:
         owner_ = app;
         qAddPostRoutine([] { Instance().Clear(); });
         if (auto* gui = qobject_cast<QGuiApplication*>(app))
-            QObject::connect(gui, &QGuiApplication::fontDatabaseChanged, gui, [] { Instance().Clear(); });
+            QObject::connect(gui, &QGuiApplication::fontDatabaseChanged, gui,
+                             [] { Instance().Clear(); });
     }
 
 public:
@@ -244,7 +248,9 @@ QSize DeviceSize(QSize logical, qreal ratio) {
 // transparent. Sums are scaled by a 16-bit reciprocal instead of divided.
 struct BoxDivisor {
     explicit BoxDivisor(int r) : mul((65536u + (2u * r + 1) / 2) / (2u * r + 1)) {}
-    uchar operator()(uint32_t sum) const { return static_cast<uchar>(std::min<uint32_t>(255, (sum * mul + 32768) >> 16)); }
+    uchar operator()(uint32_t sum) const {
+        return static_cast<uchar>(std::min<uint32_t>(255, (sum * mul + 32768) >> 16));
+    }
     uint32_t mul;
 };
 
@@ -362,8 +368,8 @@ inline QRgb WithCoverage(QRgb color, uint32_t a) {
 // pixel takes its colour from the gradient (or the font colour) and the texture picture, both
 // fixed in the caption's own frame, so that they turn with it. Done in one pass over the layer
 // rather than by compositing whole rectangles, which costs most where no glyph is.
-void Colorize(QImage& layer, const Plan& plan, const LabelLook& look, const QTransform& textToDevice,
-              const QImage& texture) {
+void Colorize(QImage& layer, const Plan& plan, const LabelLook& look,
+              const QTransform& textToDevice, const QImage& texture) {
     const LabelEffect& e = look.Effect;
     const QTransform toText = textToDevice.inverted();
     const QRgb fontColor = ColorFromStored(look.FontColor).rgb() | 0xFF000000U;
@@ -426,7 +432,8 @@ void Colorize(QImage& layer, const Plan& plan, const LabelLook& look, const QTra
                     }
                 }
                 if (tx >= 0 && ty >= 0 && tx < tw && ty < th)
-                    color = Over(reinterpret_cast<const QRgb*>(texBits + ty * texStride)[tx], color);
+                    color =
+                        Over(reinterpret_cast<const QRgb*>(texBits + ty * texStride)[tx], color);
             }
             row[x] = WithCoverage(color, a);
         }
@@ -503,8 +510,8 @@ QRect CoverageBounds(const QImage& layer) {
 // The shadow: the layer's coverage, blurred, in the shadow colour and opacity. Large blurred
 // shadows are worked out at half resolution and blown up again, which the blur hides; that keeps
 // a big clock's shadow within a tick's budget.
-void PaintShadow(QImage& image, const QImage& layer, QPoint layerDevicePos, QPoint deltaDevice, int pass,
-                 int devicePixelSize, const LabelLook& look) {
+void PaintShadow(QImage& image, const QImage& layer, QPoint layerDevicePos, QPoint deltaDevice,
+                 int pass, int devicePixelSize, const LabelLook& look) {
     const LabelEffect& e = look.Effect;
     const QRect ink = CoverageBounds(layer);
     if (ink.isEmpty()) return;
@@ -521,7 +528,8 @@ void PaintShadow(QImage& image, const QImage& layer, QPoint layerDevicePos, QPoi
     const int inkH = ink.height();
     if (f == 1) {
         for (int y = 0; y < inkH; ++y) {
-            const auto* src = reinterpret_cast<const QRgb*>(layer.constScanLine(ink.top() + y)) + ink.left();
+            const auto* src =
+                reinterpret_cast<const QRgb*>(layer.constScanLine(ink.top() + y)) + ink.left();
             uchar* dst = plane + static_cast<size_t>(y + spread) * stride + spread;
             for (int x = 0; x < inkW; ++x) dst[x] = static_cast<uchar>(src[x] >> 24);
         }
@@ -530,8 +538,13 @@ void PaintShadow(QImage& image, const QImage& layer, QPoint layerDevicePos, QPoi
         for (int y = 0; y < inkH; y += 2) {
             std::fill(acc.begin(), acc.end(), 0);
             for (int k = 0; k < 2 && y + k < inkH; ++k) {
-                const auto* src = reinterpret_cast<const QRgb*>(layer.constScanLine(ink.top() + y + k)) + ink.left();
-                for (int x = 0; x < inkW; ++x) acc[(x >> 1) + spread] += src[x] >> 24;
+                const auto* src =
+                    reinterpret_cast<const QRgb*>(layer.constScanLine(ink.top() + y + k)) +
+                    ink.left();
+                for (int x = 0; x < inkW; ++x) {
+                    auto& cell = acc[static_cast<size_t>((x >> 1) + spread)];
+                    cell = static_cast<uint16_t>(cell + (src[x] >> 24));
+                }
             }
             uchar* dst = plane + static_cast<size_t>((y >> 1) + spread) * stride;
             for (int x = 0; x < pw; ++x) dst[x] = static_cast<uchar>((acc[x] + 2) >> 2);
@@ -548,7 +561,8 @@ void PaintShadow(QImage& image, const QImage& layer, QPoint layerDevicePos, QPoi
                          (color.blue() * a + 127) / 255, a);
     }
     // Image pixel (origin + i) shows plane pixel i / f.
-    const QPoint origin = layerDevicePos + deltaDevice + ink.topLeft() - QPoint(spread * f, spread * f);
+    const QPoint origin =
+        layerDevicePos + deltaDevice + ink.topLeft() - QPoint(spread * f, spread * f);
     const int w = pw * f;
     const int h = ph * f;
     const int x0 = std::max(0, -origin.x());
@@ -587,14 +601,16 @@ void Compose(QImage& image, const QImage& layer, QPoint at, int opacity) {
         for (int x = x0; x < x1; ++x) {
             QRgb s = src[x];
             if (s == 0) continue;
-            if (opacity < 255) s = qRgba(Scale8(qRed(s), opacity), Scale8(qGreen(s), opacity),
-                                         Scale8(qBlue(s), opacity), Scale8(qAlpha(s), opacity));
+            if (opacity < 255)
+                s = qRgba(Scale8(qRed(s), opacity), Scale8(qGreen(s), opacity),
+                          Scale8(qBlue(s), opacity), Scale8(qAlpha(s), opacity));
             const uint32_t keep = 255 - qAlpha(s);
             const QRgb d = dst[x];
-            dst[x] = keep == 0 || d == 0
-                         ? s
-                         : qRgba(qRed(s) + Scale8(qRed(d), keep), qGreen(s) + Scale8(qGreen(d), keep),
-                                 qBlue(s) + Scale8(qBlue(d), keep), qAlpha(s) + Scale8(qAlpha(d), keep));
+            dst[x] =
+                keep == 0 || d == 0
+                    ? s
+                    : qRgba(qRed(s) + Scale8(qRed(d), keep), qGreen(s) + Scale8(qGreen(d), keep),
+                            qBlue(s) + Scale8(qBlue(d), keep), qAlpha(s) + Scale8(qAlpha(d), keep));
         }
     }
 }
@@ -669,7 +685,8 @@ QImage RenderLabel(const QString& caption, const LabelLook& look, qreal ratio) {
     const uint32_t seed = LookSeed(look);
     Spray(layer, static_cast<int>(std::lround(plan.spray * ratio)), seed);
     const int blurPass = DevicePass(plan.blurPass, ratio);
-    if (blurPass > 0) Blur(layer.bits(), layer.width(), layer.height(), layer.bytesPerLine(), 4, blurPass);
+    if (blurPass > 0)
+        Blur(layer.bits(), layer.width(), layer.height(), layer.bytesPerLine(), 4, blurPass);
     Noise(layer, e.Noise, seed);
     if (e.HorzMirror || e.VertMirror) layer = layer.mirrored(e.HorzMirror, e.VertMirror);
 
@@ -722,7 +739,8 @@ QImage TextureImage(const LabelLook& look) {
     static std::vector<TextureCacheEntry> cache;
     QMutexLocker locker(&mutex);
     for (const auto& entry : cache) {
-        if (entry.key == look.TextureJpeg.get() && entry.bytes.lock() == look.TextureJpeg) return entry.image;
+        if (entry.key == look.TextureJpeg.get() && entry.bytes.lock() == look.TextureJpeg)
+            return entry.image;
     }
     QImage image = DecodeTexture(*look.TextureJpeg);
     std::erase_if(cache, [](const TextureCacheEntry& entry) { return entry.bytes.expired(); });

@@ -10,7 +10,8 @@ MessageBoxHook& Hook() {
 }
 }  // namespace
 
-void ShowMessageBox(QWidget* parent, const QString& caption, const QString& text, MessageIcon icon) {
+void ShowMessageBox(QWidget* parent, const QString& caption, const QString& text,
+                    MessageIcon icon) {
     if (Hook()) {
         Hook()(parent, caption, text, icon);
         return;

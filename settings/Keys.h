@@ -1,0 +1,103 @@
+#pragma once
+
+#include <string>
+
+// Every section and key of kvora.ini, in the spelling the program writes. Matching is
+// case-insensitive, so files that spell them otherwise ("Name_false", "BKfile") still read.
+// Keys marked "new" were added after the Windows program: a file without them behaves as before,
+// and that program ignores them.
+namespace keys {
+
+namespace system {
+inline constexpr const char* kSection = "SYSTEM";
+inline constexpr const char* kTopTitle = "toptitle";
+inline constexpr const char* kTopTitle1 = "toptitle1";
+inline constexpr const char* kNameTrue = "Name_True";
+inline constexpr const char* kNameFalse = "Name_False";
+inline constexpr const char* kShowGroupName = "ShowGroupName";
+inline constexpr const char* kBkFile = "BKFile";
+inline constexpr const char* kBkColor = "BKColor";
+inline constexpr const char* kBkStyle = "BKStyle";
+inline constexpr const char* kGifFile = "GIFFile";
+inline constexpr const char* kShowButtons = "ShowButtons";
+inline constexpr const char* kTop1 = "TOP1";
+inline constexpr const char* kLeft1 = "Left1";
+inline constexpr const char* kTop2 = "TOP2";
+inline constexpr const char* kLeft2 = "Left2";
+inline constexpr const char* kTop3 = "TOP3";
+inline constexpr const char* kLeft3 = "Left3";
+inline constexpr const char* kLableTop = "LableTop";  // sic: the Windows program's spelling
+inline constexpr const char* kLimitTop = "LimitTop";
+inline constexpr const char* kLimitLeft = "LimitLeft";
+inline constexpr const char* kGifTop = "GifTop";
+inline constexpr const char* kGifLeft = "GifLeft";
+// new
+inline constexpr const char* kScreen = "Screen";
+inline constexpr const char* kConsole = "Console";
+inline constexpr const char* kLayoutWidth = "LayoutWidth";
+inline constexpr const char* kLayoutHeight = "LayoutHeight";
+inline constexpr const char* kOvertimeBell = "OvertimeBell";
+inline constexpr const char* kRecord = "Record";
+}  // namespace system
+
+namespace timelabel {
+inline constexpr const char* kSection = "TIMELABEL";
+inline constexpr const char* kTop = "Top";
+inline constexpr const char* kBold = "Bold";
+inline constexpr const char* kUnderLine = "UnderLine";
+inline constexpr const char* kAddZero = "AddZero";
+}  // namespace timelabel
+
+namespace sound {
+inline constexpr const char* kSection = "SOUND";
+inline constexpr const char* kStart = "Sound_Start";
+inline constexpr const char* kAlarm = "Sound_Alarm";
+inline constexpr const char* kOver = "Sound_Over";
+inline constexpr const char* kCountdown = "Sound_DJS";
+inline constexpr const char* kLimitA = "Sound_LimitA";
+inline constexpr const char* kLimitB = "Sound_LimitB";
+// new
+inline constexpr const char* kOvertime = "Sound_Overtime";
+inline constexpr const char* kVolume = "Volume";
+inline constexpr const char* kMute = "Mute";
+}  // namespace sound
+
+// The stage programme: each key is a stem followed by the stage number ("Time3").
+namespace group {
+inline constexpr const char* kSection = "Group";
+inline constexpr const char* kName = "Name";
+inline constexpr const char* kTime = "Time";
+inline constexpr const char* kAlarm = "Alarm";
+inline constexpr const char* kCountdown = "DJS";
+inline constexpr const char* kShow = "Show";
+inline constexpr const char* kLimit = "Limit";
+inline constexpr const char* kLimitShow = "Limit_Show";
+inline constexpr const char* kLimitA = "LimitA";
+inline constexpr const char* kLimitB = "LimitB";
+inline constexpr const char* kShare = "Share";
+inline constexpr const char* kBFirst = "Bfirst";
+inline constexpr const char* kAlarmB = "AlarmF";
+inline constexpr const char* kTimeB = "F";
+// new
+inline constexpr const char* kOvertime = "Overtime";
+inline constexpr const char* kAutoSwitch = "AutoSwitch";
+inline constexpr const char* kNeutral = "Neutral";
+inline constexpr const char* kBells = "Bells";
+
+inline std::string StageKey(const char* stem, int stage) { return stem + std::to_string(stage); }
+}  // namespace group
+
+// Sections that hold a stored label look (TIMELABEL and Group hold one beside their own keys).
+namespace look {
+inline constexpr const char* kTitle1 = "Title1";
+inline constexpr const char* kTitle2 = "Title2";
+inline constexpr const char* kTimeLabel = "TimeLabel";
+inline constexpr const char* kSideNames = "Label_True_False";
+inline constexpr const char* kLimit = "Limit";
+inline constexpr const char* kAlarm = "ALARM";
+inline constexpr const char* kOver = "Over";
+inline constexpr const char* kTxt = "TXT";
+inline constexpr const char* kGroup = "Group";
+}  // namespace look
+
+}  // namespace keys
