@@ -3,6 +3,7 @@
 
 #include "Fonts.h"
 #include "MessageBox.h"
+#include "QtTranslation.h"
 #include "main.h"
 
 namespace {
@@ -34,6 +35,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Zandrel"));
     QApplication::setApplicationVersion(QStringLiteral(ZANDREL_VERSION));
     RegisterFontSubstitutions();
+    LoadQtChineseTranslation(app);
 
     TfrmMain window;
     if (window.StartupRefused()) return 0;

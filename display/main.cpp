@@ -23,6 +23,7 @@
 #include "DesignLooks.h"
 #include "FlatButton.h"
 #include "GifAnimator.h"
+#include "Help.h"
 #include "Layout.h"
 #include "MediaPlayer.h"
 #include "MessageBox.h"
@@ -63,6 +64,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frameless
 
     programDir_ = QDir::currentPath().toStdString();
     exeDir_ = ExeDir();
+    helpOpener_ = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    helpDocuments_ = HelpDocuments();
     settings_ = std::make_unique<SettingsFile>(programDir_ + "/kvora.ini");
     OrvoPlayer = std::make_unique<MediaPlayer>();
     engine_ = std::make_unique<DebateClock>(*settings_, *this, *OrvoPlayer, programDir_);
@@ -393,12 +396,21 @@ void TfrmMain::Action_setExecute() {
 }
 
 void TfrmMain::Action_helpExecute() {
-    const QFileInfo help(QDir::current(), QStringLiteral("帮助.chm"));
-    if (help.exists()) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(help.absoluteFilePath()));
-    } else {
-        ShowMessageBox(this, QStringLiteral("提示"), QStringLiteral("帮助文件不存在，请重新安装！"),
+    const QString document = FindHelpDocument(QDir::currentPath(), helpDocuments_);
+    if (document.isEmpty()) {
+        ShowMessageBox(this, QStringLiteral("提示"),
+                       QStringLiteral("找不到帮助文档：当前目录没有“帮助.chm”，"
+                                      "随程序安装的帮助文档也不在。"),
                        MessageIcon::Warning);
+        return;
+    }
+    // Without a desktop opener (xdg-open) the desktop services report failure and show nothing.
+    if (!helpOpener_ || !helpOpener_(QUrl::fromLocalFile(document))) {
+        ShowMessageBox(this, QStringLiteral("错误"),
+                       QStringLiteral("无法打开帮助文档：\n%1\n\n没有找到能打开它的程序。"
+                                      "请安装 xdg-utils 和网页浏览器，或用浏览器直接打开这个文件。")
+                           .arg(QDir::toNativeSeparators(document)),
+                       MessageIcon::Error);
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QPoint>
+#include <QStringList>
+#include <QUrl>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -41,6 +43,10 @@ public:
     // Runs the settings dialog modally; replaceable so tests never block on it.
     using DialogRunner = std::function<void(TfrmMain&)>;
     void SetSettingsDialogRunner(DialogRunner runner) { dialogRunner_ = std::move(runner); }
+    // Opens the help document (the desktop's opener); replaceable so tests can make it fail.
+    using HelpOpener = std::function<bool(const QUrl&)>;
+    void SetHelpOpener(HelpOpener opener) { helpOpener_ = std::move(opener); }
+    void SetHelpDocuments(QStringList documents) { helpDocuments_ = std::move(documents); }
 
     // Start-up and reload steps.
     void FormCreate();
@@ -157,6 +163,8 @@ private:
     std::unique_ptr<DebateClock> engine_;
     std::unique_ptr<TickAdapter> ticks_;
     DialogRunner dialogRunner_;
+    HelpOpener helpOpener_;
+    QStringList helpDocuments_;
     bool startupRefused_ = false;
     bool closed_ = false;
 

@@ -6,11 +6,12 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 PACKAGES=(
   g++ cmake ninja-build pkg-config clang-format libicu-dev
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev qt6-translations-l10n
   libsdl2-dev libsdl2-mixer-dev timgm6mb-soundfont
   fonts-arphic-uming fonts-arphic-ukai fonts-wqy-microhei
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool x11-apps imagemagick
+  dpkg-dev lintian
 )
 
 # Installs only what is missing, so a machine that has everything pays nothing.

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>  // rename
+#include <cstdlib>
 #include <fstream>
 
 #include "SettingsFile.h"
@@ -99,7 +100,43 @@ std::string FindTextureFile(std::string_view section, const std::string& exeDir)
     return found;
 }
 
+bool DirectoryWritable(const std::string& dir) {
+    return ::access(dir.empty() ? "." : dir.c_str(), W_OK | X_OK) == 0;
+}
+
+// Makes the directory and its missing parents; an existing one is fine.
+void MakeDirectories(const std::string& dir) {
+    for (size_t slash = dir.find('/', 1); slash != std::string::npos;
+         slash = dir.find('/', slash + 1)) {
+        ::mkdir(dir.substr(0, slash).c_str(), 0755);
+    }
+}
+
+std::vector<std::string> TexturePlacesFor(const std::string& exeDir) {
+    return TexturePlaces(exeDir, DirectoryWritable(exeDir), UserTextureDir());
+}
+
 }  // namespace
+
+std::string UserTextureDir() {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    std::string base;
+    if (dataHome && dataHome[0] == '/') {
+        base = dataHome;
+    } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
+        base = std::string(home) + "/.local/share";
+    } else {
+        return {};
+    }
+    if (base.back() != '/') base += '/';
+    return base + "zandrel/textures/";
+}
+
+std::vector<std::string> TexturePlaces(const std::string& exeDir, bool exeDirWritable,
+                                       const std::string& userDir) {
+    if (exeDirWritable || userDir.empty() || userDir == exeDir) return {exeDir};
+    return {userDir, exeDir};
+}
 
 std::string ExeDir() {
     char buffer[PATH_MAX];
@@ -123,7 +160,11 @@ void WriteStoredFont(SettingsFile& settings, const LabelLook& look, std::string_
     settings.WriteNumber(section, "FontColor", look.FontColor);
     settings.WriteText(section, "FontStyle", FontStyleToText(look.FontStyle));
 
-    if (look.HasTexture()) WriteTextureFile(TextureFileName(section, exeDir), *look.TextureJpeg);
+    if (look.HasTexture()) {
+        const std::string dir = TexturePlacesFor(exeDir).front();
+        if (!DirectoryWritable(dir)) MakeDirectories(dir);
+        WriteTextureFile(TextureFileName(section, dir), *look.TextureJpeg);
+    }
 
     const LabelEffect& e = look.Effect;
     settings.WriteNumber(section, "Alpha", e.Alpha);
@@ -194,10 +235,15 @@ void ReadStoredFont(const SettingsFile& settings, LabelLook& look, std::string_v
     if (e.TextureMode >= 4) e.TextureMode = 0;
 
     if (e.Texture) {
-        const std::string fileName = FindTextureFile(section, exeDir);
-        std::vector<unsigned char> bytes;
-        if (!fileName.empty() && ReadTextureFile(fileName, bytes)) {
-            look.TextureJpeg = std::make_shared<const std::vector<unsigned char>>(std::move(bytes));
+        for (const std::string& dir : TexturePlacesFor(exeDir)) {
+            const std::string fileName = FindTextureFile(section, dir);
+            if (fileName.empty()) continue;
+            std::vector<unsigned char> bytes;
+            if (ReadTextureFile(fileName, bytes)) {
+                look.TextureJpeg =
+                    std::make_shared<const std::vector<unsigned char>>(std::move(bytes));
+            }
+            break;
         }
     }
 }

@@ -249,7 +249,7 @@ private slots:
             QCOMPARE(file[u"timelabel"_s][QLatin1String(k)], QStringLiteral("0"));
         const QMap<QString, QString> sound = {
             {u"Sound_Start"_s, u""_s}, {u"Sound_Alarm"_s, u""_s},   {u"Sound_DJS"_s, u""_s},
-            {u"Sound_Over"_s, u""_s},  {u"Sound_LimitA"_s, u"u"_s}, {u"_sSound_LimitB"_s, u""_s}};
+            {u"Sound_Over"_s, u""_s},  {u"Sound_LimitA"_s, u""_s}, {u"Sound_LimitB"_s, u""_s}};
         QCOMPARE(file[u"sound"_s], sound);
 
         QMap<QString, QString> group;

@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using Lefts = std::array<int, kButtonCount>;
 Q_DECLARE_METATYPE(Lefts)
 Q_DECLARE_METATYPE(StageLabelPlaces)
@@ -158,9 +160,9 @@ private slots:
         QFETCH(int, value);
         QFETCH(int, expected);
         int got = 0;
-        if (kind == "title")
+        if (kind == u"title"_s)
             got = NotBelowZero(value);
-        else if (kind == "lable")
+        else if (kind == u"lable"_s)
             got = CorrectLableTop(value, 768, 60, 691);
         else
             got = CorrectGifCoord(value, 1024);

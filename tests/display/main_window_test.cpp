@@ -8,8 +8,11 @@
 #include "DebateClock.h"
 #include "FlatButton.h"
 #include "GifAnimator.h"
+#include "Help.h"
 #include "TickAdapter.h"
 #include "window_fixture.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -38,8 +41,8 @@ void FiveStages(SettingsFile& s) {
 }
 
 QStringList AllPositionKeys() {
-    return {"Top",   "LableTop", "TOP1",     "TOP2",      "TOP3",   "Left1",
-            "Left2", "Left3",    "LimitTop", "LimitLeft", "GifTop", "GifLeft"};
+    return {u"Top"_s,   u"LableTop"_s, u"TOP1"_s,     u"TOP2"_s,      u"TOP3"_s,   u"Left1"_s,
+            u"Left2"_s, u"Left3"_s,    u"LimitTop"_s, u"LimitLeft"_s, u"GifTop"_s, u"GifLeft"_s};
 }
 
 }  // namespace
@@ -87,9 +90,10 @@ private slots:
         QStringList texts;
         for (QAction* a : w.window->PopupMenu->actions())
             texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
-        QCOMPARE(texts, (QStringList{"开始/切换", "停止", "暂停", "-", "上一阶段", "下一阶段",
-                                     "选择阶段", "-", "设置", "-", "按钮显示", "最小化", "-",
-                                     "关于", "帮助", "退出"}));
+        QCOMPARE(texts, (QStringList{u"开始/切换"_s, u"停止"_s, u"暂停"_s, u"-"_s, u"上一阶段"_s,
+                                     u"下一阶段"_s, u"选择阶段"_s, u"-"_s, u"设置"_s, u"-"_s,
+                                     u"按钮显示"_s, u"最小化"_s, u"-"_s, u"关于"_s, u"帮助"_s,
+                                     u"退出"_s}));
         QCOMPARE(w.window->Action_start->shortcut(), QKeySequence(Qt::Key_F5));
         QCOMPARE(w.window->Action_NextTime->shortcut(), QKeySequence(Qt::Key_F12));
     }
@@ -187,7 +191,7 @@ private slots:
         {
             SettingsFile s(w.IniPath());
             for (const QString& key : AllPositionKeys()) {
-                const char* section = key == "Top" ? "TIMELABEL" : "SYSTEM";
+                const char* section = key == u"Top"_s ? "TIMELABEL" : "SYSTEM";
                 QVERIFY2(s.ReadNumber(section, key.toStdString(), -99999) != -99999,
                          qPrintable(key));
             }
@@ -417,7 +421,7 @@ private slots:
         auto closeModal = [&] {
             QTimer::singleShot(200, [&] {
                 if (QWidget* modal = QApplication::activeModalWidget()) {
-                    seen << modal->metaObject()->className();
+                    seen << QString::fromLatin1(modal->metaObject()->className());
                     modal->close();
                 }
             });
@@ -426,7 +430,7 @@ private slots:
         m.Action_setExecute();
         closeModal();
         m.Action_aboutExecute();
-        QCOMPARE(seen, (QStringList{"TfrmConfig", "AboutBox"}));
+        QCOMPARE(seen, (QStringList{u"TfrmConfig"_s, u"AboutBox"_s}));
         QCOMPARE(m.Engine().State().CurrentStage, 1);
     }
 
@@ -469,13 +473,62 @@ private slots:
         QVERIFY(m.isVisible());
     }
 
-    void helpFileMissing() {
+    // "帮助": 帮助.chm in the current directory first, then the installed document, then the
+    // source tree's; a box whenever nothing can be opened.
+    void helpOpensTheFirstDocumentThatExists() {
         WindowUnderTest w;
-        w.window->Action_helpExecute();
+        TfrmMain& m = *w.window;
+        QList<QUrl> opened;
+        m.SetHelpOpener([&](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+        QTemporaryDir installed;
+        const QString document = installed.filePath(QStringLiteral("index.html"));
+        QVERIFY(QFile(document).open(QIODevice::WriteOnly));
+        m.SetHelpDocuments({installed.filePath(QStringLiteral("absent/index.html")), document});
+        m.Action_help->trigger();
+        QVERIFY(QFile(w.Path(QStringLiteral("帮助.chm"))).open(QIODevice::WriteOnly));
+        m.Action_help->trigger();
+        QCOMPARE(opened, (QList<QUrl>{QUrl::fromLocalFile(document),
+                                      QUrl::fromLocalFile(w.Path(QStringLiteral("帮助.chm")))}));
+        QVERIFY(w.boxes.empty());
+    }
+
+    void helpThatCannotBeOpenedIsReported() {
+        WindowUnderTest w;
+        TfrmMain& m = *w.window;
+        int calls = 0;
+        m.SetHelpOpener([&](const QUrl&) {
+            ++calls;
+            return false;  // no desktop opener
+        });
+        QVERIFY(QFile(w.Path(QStringLiteral("帮助.chm"))).open(QIODevice::WriteOnly));
+        m.Action_help->trigger();
+        QCOMPARE(calls, 1);
         QCOMPARE(w.boxes.size(), size_t(1));
-        QCOMPARE(w.boxes[0].text, QStringLiteral("帮助文件不存在，请重新安装！"));
-        QCOMPARE(w.boxes[0].caption, QStringLiteral("提示"));
-        QCOMPARE(w.boxes[0].icon, MessageIcon::Warning);
+        QCOMPARE(w.boxes[0].caption, QStringLiteral("错误"));
+        QCOMPARE(w.boxes[0].icon, MessageIcon::Error);
+        QVERIFY2(w.boxes[0].text.contains(w.Path(QStringLiteral("帮助.chm"))),
+                 qPrintable(w.boxes[0].text));
+        QVERIFY(w.boxes[0].text.contains(QStringLiteral("xdg-utils")));
+
+        // No document anywhere: said without trying to open anything.
+        QFile::remove(w.Path(QStringLiteral("帮助.chm")));
+        m.SetHelpDocuments({w.Path(QStringLiteral("share/zandrel/help/index.html"))});
+        m.Action_help->trigger();
+        QCOMPARE(calls, 1);
+        QCOMPARE(w.boxes.size(), size_t(2));
+        QCOMPARE(w.boxes[1].caption, QStringLiteral("提示"));
+        QCOMPARE(w.boxes[1].icon, MessageIcon::Warning);
+        QVERIFY(w.boxes[1].text.contains(QStringLiteral("帮助.chm")));
+    }
+
+    // A program run from its build directory has no installed document and uses the source's.
+    void helpOfABuildIsTheSourceDocument() {
+        QTemporaryDir empty;
+        const QString found = FindHelpDocument(empty.path(), HelpDocuments());
+        QCOMPARE(found, QStringLiteral(ZANDREL_SOURCE_DIR "/resources/help/index.html"));
     }
 
     void appearanceFromTheSettingsFile() {
@@ -500,7 +553,7 @@ private slots:
         QCOMPARE(m.lbl_limitA->fontSize(), 20);
         QCOMPARE(m.lbl_limitB->fontSize(), 20);
         const ClockState& st = m.Engine().State();
-        QCOMPARE(QString::fromStdString(st.SoundStart), w.Path("start.wav"));
+        QCOMPARE(QString::fromStdString(st.SoundStart), w.Path(u"start.wav"_s));
         QCOMPARE(st.SoundOver, std::string("/abs/over.wav"));
         QVERIFY(!st.AddZero);
         QCOMPARE(m.lbl->caption(), QStringLiteral("0:00"));
@@ -522,7 +575,7 @@ private slots:
         });
         QImage picture(64, 48, QImage::Format_RGB32);
         picture.fill(Qt::darkGreen);
-        QVERIFY(picture.save(w.Path("bk.jpg"), "JPEG"));
+        QVERIFY(picture.save(w.Path(u"bk.jpg"_s), "JPEG"));
         w.window->LoadAppearance();  // the picture exists only now
         QVERIFY(w.window->RzBK->pictureVisible());
         QFETCH(int, style);
@@ -534,7 +587,7 @@ private slots:
             s.WriteText("SYSTEM", "BKfile", "bk.jpg");
             s.WriteNumber("SYSTEM", "BKColor", 0x00FF00);
         });
-        QFile bad(w.Path("bk.jpg"));
+        QFile bad(w.Path(u"bk.jpg"_s));
         QVERIFY(bad.open(QIODevice::WriteOnly));
         bad.write("not a picture at all");
         bad.close();

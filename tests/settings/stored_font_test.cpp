@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "FontStyle.h"
@@ -62,8 +63,17 @@ protected:
         exeDir_ = (dir_ / "bin").string() + "/";
         fs::create_directory(dir_ / "bin");
         settings_ = std::make_unique<SettingsFile>((dir_ / "kvora.ini").string());
+        // Pictures that leave the program's directory go here, never into the real home.
+        if (const char* old = std::getenv("XDG_DATA_HOME")) oldDataHome_ = old;
+        userDir_ = (dir_ / "data").string() + "/zandrel/textures/";
+        setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
     }
     void TearDown() override {
+        if (oldDataHome_) {
+            setenv("XDG_DATA_HOME", oldDataHome_->c_str(), 1);
+        } else {
+            unsetenv("XDG_DATA_HOME");
+        }
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
@@ -81,6 +91,8 @@ protected:
 
     fs::path dir_;
     std::string exeDir_;
+    std::string userDir_;
+    std::optional<std::string> oldDataHome_;
     std::unique_ptr<SettingsFile> settings_;
 };
 
@@ -284,10 +296,13 @@ TEST_F(StoredFontTest, WritingTheClockFontLeavesTheClockOptionsAlone) {
 }
 
 TEST_F(StoredFontTest, UnwritablePictureRaisesTheErrorAndStopsTheWrite) {
+    // Neither the program's directory nor the per-user place can take the picture: a file
+    // stands where the per-user directory would be made.
+    Put((dir_ / "data").string(), "a file, not a directory");
     for (const std::string& badDir :
          {(dir_ / "missing").string() + "/", (dir_ / "kvora.ini").string() + "/"}) {
         PutIni("");
-        const std::string file = badDir + "Title2.jpg";
+        const std::string file = userDir_ + "Title2.jpg";
         try {
             WriteStoredFont(*settings_, FullLook(), "Title2", badDir);
             ADD_FAILURE() << "no error for " << file;
@@ -298,6 +313,119 @@ TEST_F(StoredFontTest, UnwritablePictureRaisesTheErrorAndStopsTheWrite) {
         EXPECT_EQ(settings_->ReadNumber("Title2", "FontSize", 0), 72);
         EXPECT_EQ(settings_->ReadNumber("Title2", "Alpha", -1), -1);
     }
+}
+
+TEST(TexturePlacesTest, ProgramDirectoryWhenWritableElseThePerUserPlaceFirst) {
+    const std::string exe = "/usr/bin/";
+    const std::string user = "/home/u/.local/share/zandrel/textures/";
+    EXPECT_EQ(TexturePlaces(exe, true, user), std::vector<std::string>{exe});
+    EXPECT_EQ(TexturePlaces(exe, false, user), (std::vector<std::string>{user, exe}));
+    // Without a per-user place the write goes where it always went and fails there.
+    EXPECT_EQ(TexturePlaces(exe, false, ""), std::vector<std::string>{exe});
+}
+
+TEST(TexturePlacesTest, PerUserPlaceFollowsTheDataHome) {
+    struct Case {
+        const char* dataHome;  // null: unset
+        const char* home;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"/xdg/data", "/home/u", "/xdg/data/zandrel/textures/"},
+        {"/xdg/data/", "/home/u", "/xdg/data/zandrel/textures/"},
+        {nullptr, "/home/u", "/home/u/.local/share/zandrel/textures/"},
+        {"", "/home/u", "/home/u/.local/share/zandrel/textures/"},
+        {"relative/data", "/home/u", "/home/u/.local/share/zandrel/textures/"},  // must be absolute
+        {nullptr, nullptr, ""},
+    };
+    std::optional<std::string> oldData, oldHome;
+    if (const char* v = std::getenv("XDG_DATA_HOME")) oldData = v;
+    if (const char* v = std::getenv("HOME")) oldHome = v;
+    for (const Case& c : cases) {
+        if (c.dataHome)
+            setenv("XDG_DATA_HOME", c.dataHome, 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+        if (c.home)
+            setenv("HOME", c.home, 1);
+        else
+            unsetenv("HOME");
+        EXPECT_EQ(UserTextureDir(), c.expected) << (c.dataHome ? c.dataHome : "(unset)");
+    }
+    if (oldData)
+        setenv("XDG_DATA_HOME", oldData->c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    if (oldHome)
+        setenv("HOME", oldHome->c_str(), 1);
+    else
+        unsetenv("HOME");
+}
+
+TEST_F(StoredFontTest, WritableProgramDirectoryKeepsThePictureBesideTheProgram) {
+    fs::create_directories(userDir_);  // a per-user place that exists changes nothing
+    Put(userDir_ + "Title1.jpg", "per-user picture, not looked at");
+    LabelLook look = FullLook();
+    WriteStoredFont(*settings_, look, "Title1", exeDir_);
+    EXPECT_EQ(Get(exeDir_ + "Title1.jpg"),
+              std::string(look.TextureJpeg->begin(), look.TextureJpeg->end()));
+    EXPECT_EQ(Get(userDir_ + "Title1.jpg"), "per-user picture, not looked at");
+    LabelLook read;
+    ReadStoredFont(*settings_, read, "Title1", exeDir_);
+    ASSERT_TRUE(read.HasTexture());
+    EXPECT_EQ(*read.TextureJpeg, *look.TextureJpeg);
+}
+
+// An installed program's directory (/usr/bin) cannot be written by its user.
+TEST_F(StoredFontTest, UnwritableProgramDirectoryKeepsPicturesInThePerUserPlace) {
+    // A missing directory is unwritable for everyone, root included; a read-only one only for
+    // a normal user.
+    std::vector<std::string> unwritable = {(dir_ / "absent").string() + "/"};
+    if (geteuid() != 0) {
+        fs::create_directory(dir_ / "readonly");
+        fs::permissions(dir_ / "readonly", fs::perms::owner_read | fs::perms::owner_exec);
+        unwritable.push_back((dir_ / "readonly").string() + "/");
+    }
+    for (const std::string& exeDir : unwritable) {
+        fs::remove_all(dir_ / "data");
+        PutIni("");
+        LabelLook look = FullLook();
+        WriteStoredFont(*settings_, look, "TimeLabel", exeDir);  // makes the per-user place
+        EXPECT_EQ(Get(userDir_ + "TimeLabel.jpg"),
+                  std::string(look.TextureJpeg->begin(), look.TextureJpeg->end()))
+            << exeDir;
+        EXPECT_FALSE(fs::exists(exeDir + "TimeLabel.jpg"));
+        LabelLook read;
+        ReadStoredFont(*settings_, read, "TimeLabel", exeDir);
+        ASSERT_TRUE(read.HasTexture()) << exeDir;
+        EXPECT_EQ(*read.TextureJpeg, *look.TextureJpeg);
+    }
+    if (geteuid() != 0) fs::permissions(dir_ / "readonly", fs::perms::owner_all);
+}
+
+TEST_F(StoredFontTest, PerUserPictureIsLookedForFirstThenTheOneBesideTheProgram) {
+    PutIni("[Group]\nTexture=1\n");
+    fs::create_directories(userDir_);
+    Put(userDir_ + "GROUP.jpg", "the user's own picture");  // any case, as for the other place
+    LabelLook look;
+    ReadStoredFont(*settings_, look, "Group", (dir_ / "absent").string() + "/");
+    ASSERT_TRUE(look.HasTexture());
+    EXPECT_EQ(std::string(look.TextureJpeg->begin(), look.TextureJpeg->end()),
+              "the user's own picture");
+
+    // A picture beside a read-only program: used until the user has one of their own. Only a
+    // normal user meets a read-only directory.
+    if (geteuid() == 0) GTEST_SKIP() << "a read-only directory is writable for root";
+    Put(exeDir_ + "Group.jpg", "old picture beside the program");
+    fs::permissions(dir_ / "bin", fs::perms::owner_read | fs::perms::owner_exec);
+    ReadStoredFont(*settings_, look, "Group", exeDir_);
+    EXPECT_EQ(std::string(look.TextureJpeg->begin(), look.TextureJpeg->end()),
+              "the user's own picture");
+    fs::remove(userDir_ + "GROUP.jpg");
+    ReadStoredFont(*settings_, look, "Group", exeDir_);
+    EXPECT_EQ(std::string(look.TextureJpeg->begin(), look.TextureJpeg->end()),
+              "old picture beside the program");
+    fs::permissions(dir_ / "bin", fs::perms::owner_all);
 }
 
 TEST(ExeDirTest, IsTheDirectoryOfTheProgramFile) {
