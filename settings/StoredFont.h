@@ -18,9 +18,9 @@ enum class EffectKind {
     Choice,  // cut to the member's width; past the last choice it reads as the first
 };
 
-using EffectMember = std::variant<uint8_t LabelEffect::*, int8_t LabelEffect::*,
-                                  int16_t LabelEffect::*, bool LabelEffect::*,
-                                  StoredColor LabelEffect::*>;
+using EffectMember =
+    std::variant<uint8_t LabelEffect::*, int8_t LabelEffect::*, int16_t LabelEffect::*,
+                 bool LabelEffect::*, StoredColor LabelEffect::*>;
 
 // One of the twenty effect values of a stored look.
 struct EffectField {

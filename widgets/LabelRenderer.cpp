@@ -1,8 +1,5 @@
 #include "LabelRenderer.h"
 
-#include "PixelEffects.h"
-#include "QtText.h"
-
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFontMetricsF>
@@ -16,6 +13,9 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include "PixelEffects.h"
+#include "QtText.h"
 
 namespace {
 
@@ -382,8 +382,7 @@ QImage LabelRenderer::Render(const QString& caption, const LabelLook& look, qrea
     const uint32_t seed = LookSeed(look);
     Spray(layer, static_cast<int>(std::lround(plan.spray * ratio)), seed);
     const int blurPass = DevicePass(plan.blurPass, ratio);
-    if (blurPass > 0)
-        Blur(layer, blurPass);
+    if (blurPass > 0) Blur(layer, blurPass);
     Noise(layer, e.Noise, seed);
     if (e.HorzMirror || e.VertMirror) layer = layer.mirrored(e.HorzMirror, e.VertMirror);
 
