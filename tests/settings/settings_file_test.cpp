@@ -453,8 +453,11 @@ TEST_F(SettingsFileTest, ValueChangesKeepLaterKeysInPlace) {
     s.WriteText(keys::group::kSection, keys::group::StageKey(keys::group::kTime, 2), "04:00");
     EXPECT_EQ(s.ReadText("Group", "time2", ""), "04:00");
     SettingsFile fresh(path_);
-    for (const char* key : {"toptitle", "Name_True", "Name_False", "BKColor"}) {
-        EXPECT_EQ(fresh.ReadText("SYSTEM", key, "?"), s.ReadText("SYSTEM", key, "!")) << key;
+    for (const char* key : {keys::system::kTopTitle, keys::system::kNameTrue,
+                            keys::system::kNameFalse, keys::system::kBkColor}) {
+        EXPECT_EQ(fresh.ReadText(keys::system::kSection, key, "?"),
+                  s.ReadText(keys::system::kSection, key, "!"))
+            << key;
     }
 }
 
