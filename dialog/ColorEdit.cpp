@@ -6,6 +6,8 @@
 #include <QPixmap>
 #include <QToolButton>
 
+#include "StoredColor.h"
+
 ColorEdit::ColorEdit(QWidget* parent) : QWidget(parent) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -18,15 +20,6 @@ ColorEdit::ColorEdit(QWidget* parent) : QWidget(parent) {
     refresh();
 }
 
-QColor ColorEdit::ToQColor(StoredColor value) {
-    if (value < 0) return {};  // system colour: no fixed RGB
-    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
-}
-
-StoredColor ColorEdit::FromQColor(const QColor& color) {
-    return MakeStoredColor(color.red(), color.green(), color.blue());
-}
-
 void ColorEdit::setValue(StoredColor value) {
     if (value == value_) return;
     value_ = value;
@@ -35,21 +28,22 @@ void ColorEdit::setValue(StoredColor value) {
 }
 
 void ColorEdit::pick() {
-    QColor initial = ToQColor(value_);
-    if (!initial.isValid()) initial = Qt::white;
-    const QColor picked = QColorDialog::getColor(initial, this, QStringLiteral("颜色"));
-    if (picked.isValid()) setValue(FromQColor(picked));
+    const QColor picked =
+        QColorDialog::getColor(ColorFromStored(value_), this, QStringLiteral("颜色"));
+    if (picked.isValid()) setValue(StoredFromColor(picked));
 }
 
 void ColorEdit::refresh() {
     QPixmap swatch(28, 12);
-    const QColor c = ToQColor(value_);
-    swatch.fill(c.isValid() ? c : palette().color(QPalette::Button));
+    const QColor c = ColorFromStored(value_);
+    swatch.fill(c);
     QPainter p(&swatch);
     p.setPen(Qt::black);
     p.drawRect(0, 0, swatch.width() - 1, swatch.height() - 1);
     p.end();
     button_->setIcon(QIcon(swatch));
     button_->setIconSize(swatch.size());
-    button_->setText(c.isValid() ? c.name(QColor::HexRgb).toUpper() : QString::number(value_));
+    // A system colour shows its stored number: its RGB is only a default.
+    button_->setText(IsSystemColor(value_) ? QString::number(value_)
+                                           : c.name(QColor::HexRgb).toUpper());
 }

@@ -8,8 +8,8 @@
 class QToolButton;
 
 // A colour picker: a swatch button that opens the colour dialog. The value is the stored form
-// (red in the lowest byte); a value the dialog cannot show (a system colour) is kept as it is
-// until the user picks another colour.
+// (red in the lowest byte); a system colour shows as its default and is kept as it is until the
+// user picks another colour.
 class ColorEdit : public QWidget {
     Q_OBJECT
 public:
@@ -18,9 +18,6 @@ public:
     StoredColor value() const { return value_; }
     void setValue(StoredColor value);
     QToolButton* button() const { return button_; }
-
-    static QColor ToQColor(StoredColor value);
-    static StoredColor FromQColor(const QColor& color);
 
 signals:
     void valueChanged(StoredColor value);

@@ -19,10 +19,14 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 #include "AALabel.h"
 #include "ColorEdit.h"
+#include "Keys.h"
 #include "MessageBox.h"
+#include "QtText.h"
 
 namespace {
 LabelStyleRunner& Runner() {
@@ -36,6 +40,49 @@ QFormLayout* NewForm(QGroupBox* box) {
     form->setContentsMargins(6, 4, 6, 4);
     form->setVerticalSpacing(3);
     return form;
+}
+
+enum class EffectGroup { Effect, Shadow, Gradient, Texture };
+
+// Where and under which caption each effect value is edited.
+struct EffectRow {
+    const char* key;
+    EffectGroup group;
+    const char* caption;
+    std::array<const char*, 6> choices = {};
+};
+
+const EffectRow kEffectRows[] = {
+    {keys::font::kAlpha, EffectGroup::Effect, "不透明度"},
+    {keys::font::kBlur, EffectGroup::Effect, "模糊"},
+    {keys::font::kNoise, EffectGroup::Effect, "噪声"},
+    {keys::font::kSpray, EffectGroup::Effect, "喷溅"},
+    {keys::font::kAngle, EffectGroup::Effect, "旋转角度"},
+    {keys::font::kOutline, EffectGroup::Effect, "轮廓"},
+    {keys::font::kHorzMirror, EffectGroup::Effect, "水平镜像"},
+    {keys::font::kVertMirror, EffectGroup::Effect, "垂直镜像"},
+    {keys::font::kShadow, EffectGroup::Shadow, "显示阴影"},
+    {keys::font::kShadowAlpha, EffectGroup::Shadow, "不透明度"},
+    {keys::font::kShadowBlur, EffectGroup::Shadow, "模糊"},
+    {keys::font::kShadowColor, EffectGroup::Shadow, "颜色"},
+    {keys::font::kShadowOffsetX, EffectGroup::Shadow, "水平偏移"},
+    {keys::font::kShadowOffsetY, EffectGroup::Shadow, "垂直偏移"},
+    {keys::font::kGradual, EffectGroup::Gradient, "使用渐变色"},
+    {keys::font::kGradualStartColor, EffectGroup::Gradient, "起始颜色"},
+    {keys::font::kGradualEndColor, EffectGroup::Gradient, "结束颜色"},
+    {keys::font::kGradualStyle,
+     EffectGroup::Gradient,
+     "方向",
+     {"从左到右", "从右到左", "从上到下", "从下到上", "从中间到左右", "从中间到上下"}},
+    {keys::font::kTexture, EffectGroup::Texture, "使用纹理图片"},
+    {keys::font::kTextureMode, EffectGroup::Texture, "方式", {"平铺", "拉伸", "居中", "正常"}},
+};
+
+const EffectRow& RowFor(std::string_view key) {
+    for (const EffectRow& row : kEffectRows)
+        if (key == row.key) return row;
+    static const EffectRow unknown{"", EffectGroup::Effect, ""};
+    return unknown;
 }
 }  // namespace
 
@@ -66,47 +113,45 @@ std::optional<QByteArray> LabelStyleDialog::EncodeJpeg(const QImage& image) {
     return bytes;
 }
 
-QSpinBox* LabelStyleDialog::addSpin(const char* objectName, int min, int max,
-                                    int (*get)(const LabelLook&), void (*set)(LabelLook&, int)) {
-    auto* box = new QSpinBox(this);
-    box->setObjectName(QString::fromLatin1(objectName));
-    box->setRange(min, max);
-    box->setValue(get(original_));
-    connect(box, &QSpinBox::valueChanged, this, &LabelStyleDialog::updatePreview);
-    ints_.push_back({box, get, set});
-    return box;
-}
-
-QCheckBox* LabelStyleDialog::addFlag(const char* objectName, const QString& caption,
-                                     bool (*get)(const LabelLook&), void (*set)(LabelLook&, bool)) {
-    auto* box = new QCheckBox(caption, this);
-    box->setObjectName(QString::fromLatin1(objectName));
-    box->setChecked(get(original_));
-    connect(box, &QCheckBox::toggled, this, &LabelStyleDialog::updatePreview);
-    flags_.push_back({box, get, set});
-    return box;
-}
-
-ColorEdit* LabelStyleDialog::addColor(const char* objectName, StoredColor (*get)(const LabelLook&),
-                                      void (*set)(LabelLook&, StoredColor)) {
-    auto* edit = new ColorEdit(this);
-    edit->setObjectName(QString::fromLatin1(objectName));
-    edit->setValue(get(original_));
-    connect(edit, &ColorEdit::valueChanged, this, &LabelStyleDialog::updatePreview);
-    colors_.push_back({edit, get, set});
-    return edit;
-}
-
-QComboBox* LabelStyleDialog::addChoice(const char* objectName, const QStringList& items,
-                                       int (*get)(const LabelLook&), void (*set)(LabelLook&, int)) {
-    auto* box = new QComboBox(this);
-    box->setObjectName(QString::fromLatin1(objectName));
-    box->addItems(items);
-    const int v = get(original_);
-    box->setCurrentIndex(v >= 0 && v < items.size() ? v : 0);
-    connect(box, &QComboBox::currentIndexChanged, this, &LabelStyleDialog::updatePreview);
-    choices_.push_back({box, get, set});
-    return box;
+QWidget* LabelStyleDialog::addEffectControl(const EffectField& field, const QString& caption,
+                                            const QStringList& choices) {
+    const int value = field.Get(original_.Effect);
+    QWidget* widget = nullptr;
+    switch (field.kind) {
+        case EffectKind::Number: {
+            auto* box = new QSpinBox(this);
+            box->setRange(field.min, field.max);
+            box->setValue(value);
+            connect(box, &QSpinBox::valueChanged, this, &LabelStyleDialog::updatePreview);
+            widget = box;
+            break;
+        }
+        case EffectKind::Flag: {
+            auto* box = new QCheckBox(caption, this);
+            box->setChecked(value != 0);
+            connect(box, &QCheckBox::toggled, this, &LabelStyleDialog::updatePreview);
+            widget = box;
+            break;
+        }
+        case EffectKind::Color: {
+            auto* edit = new ColorEdit(this);
+            edit->setValue(value);
+            connect(edit, &ColorEdit::valueChanged, this, &LabelStyleDialog::updatePreview);
+            widget = edit;
+            break;
+        }
+        case EffectKind::Choice: {
+            auto* box = new QComboBox(this);
+            box->addItems(choices);
+            box->setCurrentIndex(value >= field.min && value <= field.max ? value : 0);
+            connect(box, &QComboBox::currentIndexChanged, this, &LabelStyleDialog::updatePreview);
+            widget = box;
+            break;
+        }
+    }
+    widget->setObjectName(QString::fromLatin1(field.key));
+    effects_.push_back({&field, widget});
+    return widget;
 }
 
 LabelStyleDialog::LabelStyleDialog(const LabelLook& look, QWidget* parent)
@@ -118,23 +163,23 @@ LabelStyleDialog::LabelStyleDialog(const LabelLook& look, QWidget* parent)
     auto* fontBox = new QGroupBox(QStringLiteral("字体"), this);
     auto* fontForm = NewForm(fontBox);
     face_ = new QComboBox(this);
-    face_->setObjectName(QStringLiteral("FontName"));
+    face_->setObjectName(QString::fromLatin1(keys::font::kFontName));
     face_->setEditable(true);
     face_->setInsertPolicy(QComboBox::NoInsert);
     QStringList families = QFontDatabase::families();
-    const QString current = QString::fromStdString(look.FontName);
+    const QString current = ToQString(look.FontName);
     if (!families.contains(current)) families.prepend(current);
     face_->addItems(families);
     face_->setCurrentText(current);
     face_->setMinimumContentsLength(12);
     connect(face_, &QComboBox::currentTextChanged, this, &LabelStyleDialog::updatePreview);
     size_ = new QSpinBox(this);
-    size_->setObjectName(QStringLiteral("FontSize"));
+    size_->setObjectName(QString::fromLatin1(keys::font::kFontSize));
     size_->setRange(1, 999);
     size_->setValue(look.FontSize);
     connect(size_, &QSpinBox::valueChanged, this, &LabelStyleDialog::updatePreview);
     color_ = new ColorEdit(this);
-    color_->setObjectName(QStringLiteral("FontColor"));
+    color_->setObjectName(QString::fromLatin1(keys::font::kFontColor));
     color_->setValue(look.FontColor);
     connect(color_, &ColorEdit::valueChanged, this, &LabelStyleDialog::updatePreview);
     auto* styles = new QWidget(this);
@@ -155,113 +200,27 @@ LabelStyleDialog::LabelStyleDialog(const LabelLook& look, QWidget* parent)
     fontForm->addRow(QStringLiteral("颜色"), color_);
     fontForm->addRow(QStringLiteral("样式"), styles);
 
-    // Effect.
+    // The twenty effect values, each in the box of its group, in the order of the fields.
     auto* effectBox = new QGroupBox(QStringLiteral("效果"), this);
-    auto* effectForm = NewForm(effectBox);
-    effectForm->addRow(QStringLiteral("不透明度"),
-                       addSpin(
-                           "Alpha", 0, 100, [](const LabelLook& l) { return int(l.Effect.Alpha); },
-                           [](LabelLook& l, int v) { l.Effect.Alpha = uint8_t(v); }));
-    effectForm->addRow(QStringLiteral("模糊"),
-                       addSpin(
-                           "Blur", 0, 100, [](const LabelLook& l) { return int(l.Effect.Blur); },
-                           [](LabelLook& l, int v) { l.Effect.Blur = uint8_t(v); }));
-    effectForm->addRow(QStringLiteral("噪声"),
-                       addSpin(
-                           "Noise", 0, 255, [](const LabelLook& l) { return int(l.Effect.Noise); },
-                           [](LabelLook& l, int v) { l.Effect.Noise = uint8_t(v); }));
-    effectForm->addRow(QStringLiteral("喷溅"),
-                       addSpin(
-                           "Spray", 0, 100, [](const LabelLook& l) { return int(l.Effect.Spray); },
-                           [](LabelLook& l, int v) { l.Effect.Spray = uint8_t(v); }));
-    effectForm->addRow(
-        QStringLiteral("旋转角度"),
-        addSpin(
-            "Angle", -360, 360, [](const LabelLook& l) { return int(l.Effect.Angle); },
-            [](LabelLook& l, int v) { l.Effect.Angle = int16_t(v); }));
-    effectForm->addRow(addFlag(
-        "Outline", QStringLiteral("轮廓"), [](const LabelLook& l) { return l.Effect.Outline; },
-        [](LabelLook& l, bool v) { l.Effect.Outline = v; }));
-    effectForm->addRow(addFlag(
-        "HorzMirror", QStringLiteral("水平镜像"),
-        [](const LabelLook& l) { return l.Effect.HorzMirror; },
-        [](LabelLook& l, bool v) { l.Effect.HorzMirror = v; }));
-    effectForm->addRow(addFlag(
-        "VertMirror", QStringLiteral("垂直镜像"),
-        [](const LabelLook& l) { return l.Effect.VertMirror; },
-        [](LabelLook& l, bool v) { l.Effect.VertMirror = v; }));
-
-    // Shadow.
     auto* shadowBox = new QGroupBox(QStringLiteral("阴影"), this);
-    auto* shadowForm = NewForm(shadowBox);
-    shadowForm->addRow(addFlag(
-        "Shadow", QStringLiteral("显示阴影"), [](const LabelLook& l) { return l.Effect.Shadow; },
-        [](LabelLook& l, bool v) { l.Effect.Shadow = v; }));
-    shadowForm->addRow(
-        QStringLiteral("不透明度"),
-        addSpin(
-            "ShadowAlpha", 0, 100, [](const LabelLook& l) { return int(l.Effect.ShadowAlpha); },
-            [](LabelLook& l, int v) { l.Effect.ShadowAlpha = uint8_t(v); }));
-    shadowForm->addRow(
-        QStringLiteral("模糊"),
-        addSpin(
-            "ShadowBlur", 0, 100, [](const LabelLook& l) { return int(l.Effect.ShadowBlur); },
-            [](LabelLook& l, int v) { l.Effect.ShadowBlur = uint8_t(v); }));
-    shadowForm->addRow(QStringLiteral("颜色"),
-                       addColor(
-                           "ShadowColor", [](const LabelLook& l) { return l.Effect.ShadowColor; },
-                           [](LabelLook& l, StoredColor v) { l.Effect.ShadowColor = v; }));
-    shadowForm->addRow(QStringLiteral("水平偏移"),
-                       addSpin(
-                           "ShadowOffsetX", -20, 20,
-                           [](const LabelLook& l) { return int(l.Effect.ShadowOffsetX); },
-                           [](LabelLook& l, int v) { l.Effect.ShadowOffsetX = int8_t(v); }));
-    shadowForm->addRow(QStringLiteral("垂直偏移"),
-                       addSpin(
-                           "ShadowOffsetY", -20, 20,
-                           [](const LabelLook& l) { return int(l.Effect.ShadowOffsetY); },
-                           [](LabelLook& l, int v) { l.Effect.ShadowOffsetY = int8_t(v); }));
-
-    // Gradient.
     auto* gradualBox = new QGroupBox(QStringLiteral("渐变"), this);
-    auto* gradualForm = NewForm(gradualBox);
-    gradualForm->addRow(addFlag(
-        "Gradual", QStringLiteral("使用渐变色"),
-        [](const LabelLook& l) { return l.Effect.Gradual; },
-        [](LabelLook& l, bool v) { l.Effect.Gradual = v; }));
-    gradualForm->addRow(
-        QStringLiteral("起始颜色"),
-        addColor(
-            "GradualStartColor", [](const LabelLook& l) { return l.Effect.GradualStartColor; },
-            [](LabelLook& l, StoredColor v) { l.Effect.GradualStartColor = v; }));
-    gradualForm->addRow(
-        QStringLiteral("结束颜色"),
-        addColor(
-            "GradualEndColor", [](const LabelLook& l) { return l.Effect.GradualEndColor; },
-            [](LabelLook& l, StoredColor v) { l.Effect.GradualEndColor = v; }));
-    gradualForm->addRow(QStringLiteral("方向"),
-                        addChoice(
-                            "GradualStyle",
-                            {QStringLiteral("从左到右"), QStringLiteral("从右到左"),
-                             QStringLiteral("从上到下"), QStringLiteral("从下到上"),
-                             QStringLiteral("从中间到左右"), QStringLiteral("从中间到上下")},
-                            [](const LabelLook& l) { return int(l.Effect.GradualStyle); },
-                            [](LabelLook& l, int v) { l.Effect.GradualStyle = uint8_t(v); }));
-
-    // Texture.
     auto* textureBox = new QGroupBox(QStringLiteral("纹理"), this);
-    auto* textureForm = NewForm(textureBox);
-    textureForm->addRow(addFlag(
-        "Texture", QStringLiteral("使用纹理图片"),
-        [](const LabelLook& l) { return l.Effect.Texture; },
-        [](LabelLook& l, bool v) { l.Effect.Texture = v; }));
-    textureForm->addRow(QStringLiteral("方式"),
-                        addChoice(
-                            "TextureMode",
-                            {QStringLiteral("平铺"), QStringLiteral("拉伸"), QStringLiteral("居中"),
-                             QStringLiteral("正常")},
-                            [](const LabelLook& l) { return int(l.Effect.TextureMode); },
-                            [](LabelLook& l, int v) { l.Effect.TextureMode = uint8_t(v); }));
+    QFormLayout* forms[] = {NewForm(effectBox), NewForm(shadowBox), NewForm(gradualBox),
+                            NewForm(textureBox)};
+    for (const EffectField& field : kEffectFields) {
+        const EffectRow& row = RowFor(field.key);
+        QStringList choices;
+        for (const char* choice : row.choices)
+            if (choice) choices << QString::fromUtf8(choice);
+        const QString caption = QString::fromUtf8(row.caption);
+        QWidget* control = addEffectControl(field, caption, choices);
+        QFormLayout* form = forms[static_cast<int>(row.group)];
+        if (field.kind == EffectKind::Flag)
+            form->addRow(control);
+        else
+            form->addRow(caption, control);
+    }
+    QFormLayout* textureForm = forms[static_cast<int>(EffectGroup::Texture)];
     auto* pickButton = new QPushButton(QStringLiteral("选择图片..."), this);
     pickButton->setObjectName(QStringLiteral("btnTexturePicture"));
     pickButton->setAutoDefault(false);
@@ -317,7 +276,7 @@ LabelStyleDialog::LabelStyleDialog(const LabelLook& look, QWidget* parent)
 LabelLook LabelStyleDialog::look() const {
     LabelLook out = original_;
     const QString face = face_->currentText().trimmed();
-    if (!face.isEmpty()) out.FontName = face.toStdString();
+    if (!face.isEmpty()) out.FontName = ToStdString(face);
     if (size_->value() != std::clamp(original_.FontSize, size_->minimum(), size_->maximum()))
         out.FontSize = size_->value();
     out.FontColor = color_->value();
@@ -326,13 +285,27 @@ LabelLook LabelStyleDialog::look() const {
         if (styleBoxes_[i]->isChecked()) styles |= 1u << i;
     out.FontStyle = styles;
     // A value the user left alone is returned unchanged, even outside the field's range.
-    for (const auto& f : ints_)
-        if (f.box->value() != std::clamp(f.get(original_), f.box->minimum(), f.box->maximum()))
-            f.set(out, f.box->value());
-    for (const auto& f : flags_) f.set(out, f.box->isChecked());
-    for (const auto& f : colors_) f.set(out, f.edit->value());
-    for (const auto& f : choices_)
-        if (f.box->currentIndex() != f.get(original_)) f.set(out, f.box->currentIndex());
+    for (const auto& [field, widget] : effects_) {
+        const int was = field->Get(original_.Effect);
+        switch (field->kind) {
+            case EffectKind::Number: {
+                const int now = static_cast<QSpinBox*>(widget)->value();
+                if (now != std::clamp(was, field->min, field->max)) field->Set(out.Effect, now);
+                break;
+            }
+            case EffectKind::Flag:
+                field->Set(out.Effect, static_cast<QCheckBox*>(widget)->isChecked() ? 1 : 0);
+                break;
+            case EffectKind::Color:
+                field->Set(out.Effect, static_cast<ColorEdit*>(widget)->value());
+                break;
+            case EffectKind::Choice: {
+                const int now = static_cast<QComboBox*>(widget)->currentIndex();
+                if (now != was) field->Set(out.Effect, now);
+                break;
+            }
+        }
+    }
     out.TextureJpeg = texture_;
     return out;
 }

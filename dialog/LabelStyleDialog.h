@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "LabelLook.h"
+#include "StoredFont.h"
 
 class AALabel;
 class ColorEdit;
@@ -30,35 +31,14 @@ public:
     static std::optional<QByteArray> EncodeJpeg(const QImage& image);
 
 private:
-    struct IntField {
-        QSpinBox* box;
-        int (*get)(const LabelLook&);
-        void (*set)(LabelLook&, int);
-    };
-    struct FlagField {
-        QCheckBox* box;
-        bool (*get)(const LabelLook&);
-        void (*set)(LabelLook&, bool);
-    };
-    struct ColorField {
-        ColorEdit* edit;
-        StoredColor (*get)(const LabelLook&);
-        void (*set)(LabelLook&, StoredColor);
-    };
-    struct ChoiceField {
-        QComboBox* box;
-        int (*get)(const LabelLook&);
-        void (*set)(LabelLook&, int);
+    // An editor of one effect value, of the kind its field names.
+    struct EffectControl {
+        const EffectField* field;
+        QWidget* widget;
     };
 
-    QSpinBox* addSpin(const char* objectName, int min, int max, int (*get)(const LabelLook&),
-                      void (*set)(LabelLook&, int));
-    QCheckBox* addFlag(const char* objectName, const QString& caption,
-                       bool (*get)(const LabelLook&), void (*set)(LabelLook&, bool));
-    ColorEdit* addColor(const char* objectName, StoredColor (*get)(const LabelLook&),
-                        void (*set)(LabelLook&, StoredColor));
-    QComboBox* addChoice(const char* objectName, const QStringList& items,
-                         int (*get)(const LabelLook&), void (*set)(LabelLook&, int));
+    QWidget* addEffectControl(const EffectField& field, const QString& caption,
+                              const QStringList& choices);
     void updatePreview();
     void pickTexture();
     void refreshTextureInfo();
@@ -69,10 +49,7 @@ private:
     QSpinBox* size_ = nullptr;
     ColorEdit* color_ = nullptr;
     QCheckBox* styleBoxes_[4] = {};
-    std::vector<IntField> ints_;
-    std::vector<FlagField> flags_;
-    std::vector<ColorField> colors_;
-    std::vector<ChoiceField> choices_;
+    std::vector<EffectControl> effects_;
     QLabel* textureInfo_ = nullptr;
     AALabel* preview_ = nullptr;
 };

@@ -42,10 +42,6 @@ constexpr const char* kSecondTitleDefault = "辩论赛计时";
 
 constexpr const char* kWindowHint = "右键更多选项...\n双击空白处 开始/切换";
 
-QColor FromStoredColor(int32_t value) {
-    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
-}
-
 AALabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, const QString& hint,
                    const LabelLook& look) {
     auto* label = new AALabel(parent);
@@ -358,8 +354,7 @@ void TfrmMain::LoadBackground() {
         if (RzBK->loadPicture(file)) return;
     }
     RzBK->setPictureVisible(false);
-    const QColor color = FromStoredColor(s.ReadNumber("SYSTEM", "BKColor", 16762052));
-    RzBK->setFlatColor(color);
+    RzBK->setStoredFlatColor(s.ReadNumber("SYSTEM", "BKColor", 16762052));
 }
 
 void TfrmMain::LoadGif() {

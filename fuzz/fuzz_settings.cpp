@@ -8,14 +8,25 @@
 #include <string>
 #include <vector>
 
+#include "Keys.h"
 #include "SettingsFile.h"
 #include "TextHelpers.h"
 
 namespace {
 
-const char* const kSections[] = {"SYSTEM", "TIMELABEL", "SOUND", "Group", "Title1", "ALARM"};
-const char* const kKeys[] = {"toptitle", "TOP1",    "Left1", "Top",      "Name1",
-                             "Time3",    "BKColor", "Bold",  "FontName", "Sound_Start"};
+const char* const kSections[] = {keys::system::kSection, keys::timelabel::kSection,
+                                 keys::sound::kSection,  keys::group::kSection,
+                                 keys::look::kTitle1,    keys::look::kAlarm};
+const std::string kKeys[] = {keys::system::kTopTitle,
+                             keys::system::kTop1,
+                             keys::system::kLeft1,
+                             keys::timelabel::kTop,
+                             keys::group::StageKey(keys::group::kName, 1),
+                             keys::group::StageKey(keys::group::kTime, 3),
+                             keys::system::kBkColor,
+                             keys::timelabel::kBold,
+                             keys::font::kFontName,
+                             keys::sound::kStart};
 
 const std::string& FilePath() {
     static const std::string path = [] {
@@ -70,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         int32_t number;
         bool known;
     };
-    std::vector<Op> ops(in.ConsumeIntegralInRange<int>(0, 6));
+    std::vector<Op> ops(in.ConsumeIntegralInRange<size_t>(0, 6));
     for (Op& op : ops) {
         op.kind = in.ConsumeIntegralInRange<int>(0, 5);
         op.known = in.ConsumeBool();
@@ -108,7 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 4:
             case 5: {
                 // Another key's value must not move when this one is written.
-                const char* other = op.key == "TOP1" ? "Left1" : "TOP1";
+                const char* other =
+                    op.key == keys::system::kTop1 ? keys::system::kLeft1 : keys::system::kTop1;
                 std::string before = settings.ReadText(op.section, other, "<none>");
                 if (op.kind == 3) {
                     settings.WriteText(op.section, op.key, op.text);

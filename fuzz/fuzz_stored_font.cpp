@@ -6,13 +6,16 @@
 #include <cstdio>
 #include <string>
 
+#include "Keys.h"
 #include "SettingsFile.h"
 #include "StoredFont.h"
 
 namespace {
 
-const char* const kSections[] = {"TIMELABEL", "Group", "Title1", "Title2", "Label_True_False",
-                                 "Limit",     "ALARM", "Over",   "TXT"};
+const char* const kSections[] = {
+    keys::timelabel::kSection, keys::look::kGroup,     keys::look::kTitle1,
+    keys::look::kTitle2,       keys::look::kSideNames, keys::look::kLimit,
+    keys::look::kAlarm,        keys::look::kOver,      keys::look::kTxt};
 
 const std::string& Dir() {
     static const std::string dir = [] {

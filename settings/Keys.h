@@ -100,4 +100,32 @@ inline constexpr const char* kTxt = "TXT";
 inline constexpr const char* kGroup = "Group";
 }  // namespace look
 
+// The 24 keys of a stored label look, in every section that holds one (see StoredFont.h).
+namespace font {
+inline constexpr const char* kFontSize = "FontSize";
+inline constexpr const char* kFontName = "FontName";
+inline constexpr const char* kFontColor = "FontColor";
+inline constexpr const char* kFontStyle = "FontStyle";
+inline constexpr const char* kAlpha = "Alpha";
+inline constexpr const char* kBlur = "Blur";
+inline constexpr const char* kNoise = "Noise";
+inline constexpr const char* kSpray = "Spray";
+inline constexpr const char* kAngle = "Angle";
+inline constexpr const char* kOutline = "Outline";
+inline constexpr const char* kHorzMirror = "HorzMirror";
+inline constexpr const char* kVertMirror = "VertMirror";
+inline constexpr const char* kShadow = "Shadow";
+inline constexpr const char* kShadowAlpha = "ShadowAlpha";
+inline constexpr const char* kShadowBlur = "ShadowBlur";
+inline constexpr const char* kShadowColor = "ShadowColor";
+inline constexpr const char* kShadowOffsetX = "ShadowOffsetX";
+inline constexpr const char* kShadowOffsetY = "ShadowOffsetY";
+inline constexpr const char* kGradual = "Gradual";
+inline constexpr const char* kGradualStartColor = "GradualStartColor";
+inline constexpr const char* kGradualEndColor = "GradualEndColor";
+inline constexpr const char* kGradualStyle = "GradualStyle";
+inline constexpr const char* kTexture = "Texture";
+inline constexpr const char* kTextureMode = "TextureMode";
+}  // namespace font
+
 }  // namespace keys

@@ -10,6 +10,7 @@
 #include <cstdio>  // rename
 #include <cstdlib>
 #include <fstream>
+#include <type_traits>
 
 #include "SettingsFile.h"
 
@@ -153,12 +154,44 @@ std::string ExeDir() {
     return path;
 }
 
+int32_t EffectField::Get(const LabelEffect& effect) const {
+    return std::visit([&](auto m) { return static_cast<int32_t>(effect.*m); }, member);
+}
+
+void EffectField::Set(LabelEffect& effect, int32_t value) const {
+    std::visit(
+        [&](auto m) {
+            using T = std::remove_reference_t<decltype(effect.*m)>;
+            if constexpr (std::is_same_v<T, bool>)
+                effect.*m = value != 0;
+            else
+                effect.*m = static_cast<T>(value);
+        },
+        member);
+}
+
+const EffectField* FindEffectField(std::string_view key) {
+    for (const EffectField& field : kEffectFields)
+        if (key == field.key) return &field;
+    return nullptr;
+}
+
+const std::array<const char*, 24>& StoredFontKeys() {
+    static const std::array<const char*, 24> names = [] {
+        std::array<const char*, 24> out{keys::font::kFontSize, keys::font::kFontName,
+                                        keys::font::kFontColor, keys::font::kFontStyle};
+        for (size_t i = 0; i < kEffectFields.size(); ++i) out[4 + i] = kEffectFields[i].key;
+        return out;
+    }();
+    return names;
+}
+
 void WriteStoredFont(SettingsFile& settings, const LabelLook& look, std::string_view section,
                      const std::string& exeDir) {
-    settings.WriteNumber(section, "FontSize", look.FontSize);
-    settings.WriteText(section, "FontName", look.FontName);
-    settings.WriteNumber(section, "FontColor", look.FontColor);
-    settings.WriteText(section, "FontStyle", FontStyleToText(look.FontStyle));
+    settings.WriteNumber(section, keys::font::kFontSize, look.FontSize);
+    settings.WriteText(section, keys::font::kFontName, look.FontName);
+    settings.WriteNumber(section, keys::font::kFontColor, look.FontColor);
+    settings.WriteText(section, keys::font::kFontStyle, FontStyleToText(look.FontStyle));
 
     if (look.HasTexture()) {
         const std::string dir = TexturePlacesFor(exeDir).front();
@@ -166,73 +199,32 @@ void WriteStoredFont(SettingsFile& settings, const LabelLook& look, std::string_
         WriteTextureFile(TextureFileName(section, dir), *look.TextureJpeg);
     }
 
-    const LabelEffect& e = look.Effect;
-    settings.WriteNumber(section, "Alpha", e.Alpha);
-    settings.WriteNumber(section, "Blur", e.Blur);
-    settings.WriteNumber(section, "Noise", e.Noise);
-    settings.WriteNumber(section, "Spray", e.Spray);
-    settings.WriteNumber(section, "Angle", e.Angle);
-    settings.WriteFlag(section, "Outline", e.Outline);
-    settings.WriteFlag(section, "HorzMirror", e.HorzMirror);
-    settings.WriteFlag(section, "VertMirror", e.VertMirror);
-    settings.WriteFlag(section, "Shadow", e.Shadow);
-    settings.WriteNumber(section, "ShadowAlpha", e.ShadowAlpha);
-    settings.WriteNumber(section, "ShadowBlur", e.ShadowBlur);
-    settings.WriteNumber(section, "ShadowColor", e.ShadowColor);
-    settings.WriteNumber(section, "ShadowOffsetX", e.ShadowOffsetX);
-    settings.WriteNumber(section, "ShadowOffsetY", e.ShadowOffsetY);
-    settings.WriteFlag(section, "Gradual", e.Gradual);
-    settings.WriteNumber(section, "GradualStartColor", e.GradualStartColor);
-    settings.WriteNumber(section, "GradualEndColor", e.GradualEndColor);
-    settings.WriteNumber(section, "GradualStyle", e.GradualStyle);
-    settings.WriteFlag(section, "Texture", e.Texture);
-    settings.WriteNumber(section, "TextureMode", e.TextureMode);
+    for (const EffectField& field : kEffectFields) {
+        const int32_t value = field.Get(look.Effect);
+        if (field.kind == EffectKind::Flag)
+            settings.WriteFlag(section, field.key, value != 0);
+        else
+            settings.WriteNumber(section, field.key, value);
+    }
 }
 
 void ReadStoredFont(const SettingsFile& settings, LabelLook& look, std::string_view section,
                     const std::string& exeDir) {
-    look.FontName = settings.ReadText(section, "FontName", "宋体");
-    look.FontSize = settings.ReadNumber(section, "FontSize", 48);
-    look.FontColor = settings.ReadNumber(section, "FontColor", 0);
-    look.FontStyle = TextToFontStyle(settings.ReadText(section, "FontStyle", "[]"));
+    look.FontName = settings.ReadText(section, keys::font::kFontName, "宋体");
+    look.FontSize = settings.ReadNumber(section, keys::font::kFontSize, 48);
+    look.FontColor = settings.ReadNumber(section, keys::font::kFontColor, 0);
+    look.FontStyle = TextToFontStyle(settings.ReadText(section, keys::font::kFontStyle, "[]"));
 
-    // Each value is kept in its own width: the stored integer is cut to it, not range-checked.
     LabelEffect& e = look.Effect;
-    auto u8 = [&](const char* key, uint8_t current) {
-        return static_cast<uint8_t>(settings.ReadNumber(section, key, current));
-    };
-    auto s8 = [&](const char* key, int8_t current) {
-        return static_cast<int8_t>(settings.ReadNumber(section, key, current));
-    };
-    auto flag = [&](const char* key, bool current) {
-        return settings.ReadFlag(section, key, current);
-    };
-    auto color = [&](const char* key, StoredColor current) {
-        return static_cast<StoredColor>(settings.ReadNumber(section, key, current));
-    };
-
-    e.Alpha = u8("Alpha", e.Alpha);
-    e.Blur = u8("Blur", e.Blur);
-    e.Noise = u8("Noise", e.Noise);
-    e.Spray = u8("Spray", e.Spray);
-    e.Angle = static_cast<int16_t>(settings.ReadNumber(section, "Angle", e.Angle));
-    e.Outline = flag("Outline", e.Outline);
-    e.HorzMirror = flag("HorzMirror", e.HorzMirror);
-    e.VertMirror = flag("VertMirror", e.VertMirror);
-    e.Shadow = flag("Shadow", e.Shadow);
-    e.ShadowAlpha = u8("ShadowAlpha", e.ShadowAlpha);
-    e.ShadowBlur = u8("ShadowBlur", e.ShadowBlur);
-    e.ShadowColor = color("ShadowColor", e.ShadowColor);
-    e.ShadowOffsetX = s8("ShadowOffsetX", e.ShadowOffsetX);
-    e.ShadowOffsetY = s8("ShadowOffsetY", e.ShadowOffsetY);
-    e.Gradual = flag("Gradual", e.Gradual);
-    e.GradualStartColor = color("GradualStartColor", e.GradualStartColor);
-    e.GradualEndColor = color("GradualEndColor", e.GradualEndColor);
-    e.GradualStyle = u8("GradualStyle", e.GradualStyle);
-    if (e.GradualStyle >= 6) e.GradualStyle = 0;
-    e.Texture = flag("Texture", e.Texture);
-    e.TextureMode = u8("TextureMode", e.TextureMode);
-    if (e.TextureMode >= 4) e.TextureMode = 0;
+    for (const EffectField& field : kEffectFields) {
+        const int32_t current = field.Get(e);
+        if (field.kind == EffectKind::Flag) {
+            field.Set(e, settings.ReadFlag(section, field.key, current != 0) ? 1 : 0);
+            continue;
+        }
+        field.Set(e, settings.ReadNumber(section, field.key, current));
+        if (field.kind == EffectKind::Choice && field.Get(e) > field.max) field.Set(e, 0);
+    }
 
     if (e.Texture) {
         for (const std::string& dir : TexturePlacesFor(exeDir)) {

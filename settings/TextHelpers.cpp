@@ -23,7 +23,7 @@ size_t CodePointCount(std::string_view text) {
 
 }  // namespace
 
-std::string TrimText(std::string_view text) {
+std::string_view TrimmedView(std::string_view text) {
     size_t begin = 0;
     size_t end = text.size();
     while (begin < end && IsBlankOrControl(text[begin])) {
@@ -32,8 +32,10 @@ std::string TrimText(std::string_view text) {
     while (end > begin && IsBlankOrControl(text[end - 1])) {
         --end;
     }
-    return std::string(text.substr(begin, end - begin));
+    return text.substr(begin, end - begin);
 }
+
+std::string TrimText(std::string_view text) { return std::string(TrimmedView(text)); }
 
 std::string PadText(std::string_view text, std::string_view fill, int width, bool padRight) {
     std::string trimmed = TrimText(text);

@@ -4,7 +4,9 @@
 #include <string_view>
 
 // Strings are UTF-8; "characters" are code points.
-std::string TrimText(std::string_view text);  // blanks and control characters at both ends
+// Without the blanks and control characters at both ends; the one trimming rule of stored text.
+std::string_view TrimmedView(std::string_view text);
+std::string TrimText(std::string_view text);
 std::string PadText(std::string_view text, std::string_view fill, int width, bool padRight);
 std::string RightText(std::string_view text, int count);
 // An absolute name is used as it stands; a relative one is joined to the directory, with a

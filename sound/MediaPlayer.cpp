@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -354,12 +355,9 @@ struct MediaPlayer::Impl {
     }
 };
 
-MediaPlayer::MediaPlayer() : impl_(new Impl) {}
+MediaPlayer::MediaPlayer() : impl_(std::make_unique<Impl>()) {}
 
-MediaPlayer::~MediaPlayer() {
-    Shutdown();
-    delete impl_;
-}
+MediaPlayer::~MediaPlayer() { Shutdown(); }
 
 void MediaPlayer::Open() {
     // Opening always ends what was open before, even when the new file turns out to be bad.

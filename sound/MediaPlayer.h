@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,5 +44,5 @@ private:
     struct Impl;
     std::vector<std::string> files_;
     int index_ = 0;
-    Impl* impl_;
+    std::unique_ptr<Impl> impl_;
 };

@@ -57,7 +57,7 @@ QSize AALabel::sizeHint() const { return size_; }
 
 void AALabel::refresh() {
     cacheValid_ = false;
-    size_ = LabelSize(caption_, look_);
+    size_ = renderer_.Size(caption_, look_);
     if (size() != size_) resize(size_);
     updateGeometry();
     update();
@@ -81,7 +81,7 @@ QPixmap AALabel::pixmapFor(const QString& caption, qreal ratio) {
             return recent_.front().pixmap;
         }
     }
-    QPixmap pixmap = QPixmap::fromImage(RenderLabel(caption, look_, ratio));
+    QPixmap pixmap = QPixmap::fromImage(renderer_.Render(caption, look_, ratio));
     recent_.insert(recent_.begin(), Shown{caption, pixmap});
     qint64 bytes = 0;
     size_t keep = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "LabelLook.h"
+#include "LabelRenderer.h"
 
 // A single-line label drawn with a font plus an effect (opacity, blur, noise, spray, rotation,
 // outline, mirroring, shadow, gradient, texture). Transparent over whatever lies behind it; sizes
@@ -62,6 +63,7 @@ private:
     void forgetRecent();
     QPixmap pixmapFor(const QString& caption, qreal ratio);
 
+    LabelRenderer renderer_;
     QString caption_;
     LabelLook look_;
     QPixmap cache_;

@@ -6,6 +6,8 @@
 #include <QRect>
 #include <QWidget>
 
+#include "StoredColor.h"
+
 // How the picture sits on the background; the values are those stored as "BKStyle".
 enum class PictureStyle { Centred = 0, TopLeft = 1, FitTopLeft = 2, Stretched = 3, Tiled = 4 };
 
@@ -32,6 +34,8 @@ public:
     void setGradient(const QColor& start, const QColor& stop);
     // Equal ends give a flat colour.
     void setFlatColor(const QColor& color) { setGradient(color, color); }
+    // A flat colour in its stored form; system colours read as their Windows defaults.
+    void setStoredFlatColor(StoredColor color) { setFlatColor(ColorFromStored(color)); }
     // Qt::Vertical (the default) runs from top to bottom, Qt::Horizontal from left to right.
     Qt::Orientation gradientDirection() const { return direction_; }
     void setGradientDirection(Qt::Orientation direction);

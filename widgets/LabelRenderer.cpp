@@ -5,7 +5,6 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImageReader>
-#include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTransform>
@@ -15,57 +14,10 @@
 #include <memory>
 #include <vector>
 
+#include "PixelEffects.h"
+#include "QtText.h"
+
 namespace {
-
-// Windows' classic defaults of the system colours, by index.
-constexpr QRgb kSystemColors[] = {
-    qRgb(200, 200, 200),  // 0 scroll bar
-    qRgb(0, 0, 0),        // 1 desktop
-    qRgb(153, 180, 209),  // 2 active caption
-    qRgb(191, 205, 219),  // 3 inactive caption
-    qRgb(240, 240, 240),  // 4 menu
-    qRgb(255, 255, 255),  // 5 window
-    qRgb(100, 100, 100),  // 6 window frame
-    qRgb(0, 0, 0),        // 7 menu text
-    qRgb(0, 0, 0),        // 8 window text
-    qRgb(0, 0, 0),        // 9 caption text
-    qRgb(180, 180, 180),  // 10 active border
-    qRgb(244, 247, 252),  // 11 inactive border
-    qRgb(171, 171, 171),  // 12 application workspace
-    qRgb(51, 153, 255),   // 13 highlight
-    qRgb(255, 255, 255),  // 14 highlighted text
-    qRgb(240, 240, 240),  // 15 button face
-    qRgb(160, 160, 160),  // 16 button shadow
-    qRgb(109, 109, 109),  // 17 grey text
-    qRgb(0, 0, 0),        // 18 button text
-    qRgb(67, 78, 84),     // 19 inactive caption text
-    qRgb(255, 255, 255),  // 20 button highlight
-    qRgb(105, 105, 105),  // 21 3D dark shadow
-    qRgb(227, 227, 227),  // 22 3D light
-    qRgb(0, 0, 0),        // 23 info text
-    qRgb(255, 255, 225),  // 24 info background
-    qRgb(0, 0, 0),        // 25 (unused)
-    qRgb(0, 102, 204),    // 26 hot light
-    qRgb(185, 209, 234),  // 27 gradient active caption
-    qRgb(215, 228, 242),  // 28 gradient inactive caption
-    qRgb(51, 153, 255),   // 29 menu highlight
-    qRgb(240, 240, 240),  // 30 menu bar
-};
-
-uint32_t Mix(uint32_t h) {
-    h ^= h >> 16;
-    h *= 0x7feb352dU;
-    h ^= h >> 15;
-    h *= 0x846ca68bU;
-    h ^= h >> 16;
-    return h;
-}
-
-// A pixel's random number depends on its place and the look, not on the caption: digits that
-// stay the same from one second to the next keep the same grain, so the clock does not shimmer.
-uint32_t PixelHash(int x, int y, uint32_t seed) {
-    return Mix(static_cast<uint32_t>(x) * 0x9E3779B1U ^ Mix(static_cast<uint32_t>(y) + seed));
-}
 
 int PixelSizeFor(const LabelLook& look) {
     const int points = std::clamp(look.FontSize, LabelBounds::kMinPoints, LabelBounds::kMaxPoints);
@@ -73,7 +25,7 @@ int PixelSizeFor(const LabelLook& look) {
 }
 
 QFont MakeFont(const LabelLook& look, int pixelSize) {
-    QFont font(QString::fromStdString(look.FontName));
+    QFont font(ToQString(look.FontName));
     font.setPixelSize(pixelSize);
     font.setBold(look.FontStyle & fsBold);
     font.setItalic(look.FontStyle & fsItalic);
@@ -170,65 +122,6 @@ Plan BoundedPlan(const QString& caption, const LabelLook& look, qreal ratio) {
     return plan;
 }
 
-// Shaping a caption and turning its glyphs into outlines costs more than drawing a plain clock: a
-// widget asks for the size and then for the image of the same caption, and a tenths digit comes
-// back every second, so the last plans are kept. Font lookups change only with the font database,
-// which empties the store, as does the end of the application whose fonts were looked up.
-class PlanStore {
-public:
-    Plan Get(const QString& caption, const LabelLook& look, qreal ratio) {
-        QMutexLocker locker(&mutex_);
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app) return BoundedPlan(caption, look, ratio);
-        if (app != owner_) Adopt(app);
-        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-            if (it->ratio == ratio && it->caption == caption && it->look == look) {
-                if (it != entries_.begin()) std::rotate(entries_.begin(), it, it + 1);
-                return entries_.front().plan;
-            }
-        }
-        Plan plan = BoundedPlan(caption, look, ratio);
-        if (entries_.size() >= kEntries) entries_.pop_back();
-        entries_.insert(entries_.begin(), Entry{caption, look, ratio, plan});
-        return plan;
-    }
-
-    void Clear() {
-        QMutexLocker locker(&mutex_);
-        entries_.clear();
-    }
-
-private:
-    static constexpr size_t kEntries = 32;
-    struct Entry {
-        QString caption;
-        LabelLook look;
-        qreal ratio;
-        Plan plan;
-    };
-
-    void Adopt(QCoreApplication* app) {
-        entries_.clear();
-        owner_ = app;
-        qAddPostRoutine([] { Instance().Clear(); });
-        if (auto* gui = qobject_cast<QGuiApplication*>(app))
-            QObject::connect(gui, &QGuiApplication::fontDatabaseChanged, gui,
-                             [] { Instance().Clear(); });
-    }
-
-public:
-    // Never destroyed, so that no exit order matters; a plan holds no font, only outlines.
-    static PlanStore& Instance() {
-        static auto* store = new PlanStore;
-        return *store;
-    }
-
-private:
-    QMutex mutex_;
-    QCoreApplication* owner_ = nullptr;
-    std::vector<Entry> entries_;
-};
-
 QSize DeviceSize(QSize logical, qreal ratio) {
     const int w = std::clamp(static_cast<int>(std::ceil(logical.width() * ratio - 1e-9)), 1,
                              LabelBounds::kMaxImageSide);
@@ -236,95 +129,6 @@ QSize DeviceSize(QSize logical, qreal ratio) {
                              LabelBounds::kMaxImageSide);
     return {w, h};
 }
-
-// The blur runs on every caption change of a clock with a shadow; the column sums only vectorise
-// at the higher optimisation level.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC push_options
-#pragma GCC optimize("O3")
-#endif
-
-// Box passes over an 8-bit buffer of C channels per pixel. Outside the buffer counts as
-// transparent. Sums are scaled by a 16-bit reciprocal instead of divided.
-struct BoxDivisor {
-    explicit BoxDivisor(int r) : mul((65536u + (2u * r + 1) / 2) / (2u * r + 1)) {}
-    uchar operator()(uint32_t sum) const {
-        return static_cast<uchar>(std::min<uint32_t>(255, (sum * mul + 32768) >> 16));
-    }
-    uint32_t mul;
-};
-
-template <int C>
-void BoxPassRows(uchar* data, int w, int h, qsizetype stride, int r, std::vector<uchar>& line) {
-    const BoxDivisor scale(r);
-    line.resize(static_cast<size_t>(w) * C);
-    for (int y = 0; y < h; ++y) {
-        uchar* row = data + y * stride;
-        std::memcpy(line.data(), row, static_cast<size_t>(w) * C);
-        uint32_t sum[C] = {};
-        for (int x = 0; x <= std::min(r, w - 1); ++x)
-            for (int c = 0; c < C; ++c) sum[c] += line[x * C + c];
-        for (int x = 0; x < w; ++x) {
-            for (int c = 0; c < C; ++c) row[x * C + c] = scale(sum[c]);
-            const int add = x + r + 1;
-            const int sub = x - r;
-            if (add < w)
-                for (int c = 0; c < C; ++c) sum[c] += line[add * C + c];
-            if (sub >= 0)
-                for (int c = 0; c < C; ++c) sum[c] -= line[sub * C + c];
-        }
-    }
-}
-
-// All columns at once, so that memory is walked row by row; the rows that are still to be
-// subtracted are kept in a ring of r + 1 rows.
-void BoxPassColumns(uchar* data, int w, int h, qsizetype stride, int channels, int r,
-                    std::vector<uint32_t>& sums, std::vector<uchar>& ring) {
-    const BoxDivisor scale(r);
-    const int n = w * channels;
-    const int ringRows = r + 1;
-    ring.resize(static_cast<size_t>(n) * ringRows);
-    sums.assign(n, 0);
-    for (int y = 0; y <= std::min(r, h - 1); ++y) {
-        const uchar* src = data + y * stride;
-        for (int i = 0; i < n; ++i) sums[i] += src[i];
-    }
-    for (int y = 0; y < h; ++y) {
-        uchar* row = data + y * stride;
-        uchar* saved = ring.data() + static_cast<size_t>(y % ringRows) * n;
-        std::memcpy(saved, row, n);
-        for (int i = 0; i < n; ++i) row[i] = scale(sums[i]);
-        const int add = y + r + 1;
-        const int sub = y - r;
-        if (add < h) {
-            const uchar* src = data + add * stride;
-            for (int i = 0; i < n; ++i) sums[i] += src[i];
-        }
-        if (sub >= 0) {
-            const uchar* src = ring.data() + static_cast<size_t>(sub % ringRows) * n;
-            for (int i = 0; i < n; ++i) sums[i] -= src[i];
-        }
-    }
-}
-
-// Three box passes come close to a Gaussian; each is a running sum, so the cost does not grow
-// with the radius.
-void Blur(uchar* data, int w, int h, qsizetype stride, int channels, int r) {
-    if (r <= 0 || w <= 0 || h <= 0) return;
-    std::vector<uchar> line;
-    std::vector<uint32_t> sums;
-    for (int pass = 0; pass < 3; ++pass) {
-        if (channels == 4)
-            BoxPassRows<4>(data, w, h, stride, r, line);
-        else
-            BoxPassRows<1>(data, w, h, stride, r, line);
-        BoxPassColumns(data, w, h, stride, channels, r, sums, line);
-    }
-}
-
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC pop_options
-#endif
 
 int DevicePass(double logicalPass, qreal ratio) {
     if (logicalPass * 3 < 0.5) return 0;
@@ -347,11 +151,6 @@ void FillGradient(Gradient& g, const LabelLook& look) {
                            qRound(start.green() + (end.green() - start.green()) * t),
                            qRound(start.blue() + (end.blue() - start.blue()) * t));
     }
-}
-
-inline uint32_t Scale8(uint32_t v, uint32_t a) {  // v * a / 255, rounded
-    uint32_t t = v * a + 128;
-    return (t + (t >> 8)) >> 8;
 }
 
 inline QRgb Over(QRgb top, QRgb base) {  // premultiplied top over opaque base
@@ -440,196 +239,35 @@ void Colorize(QImage& layer, const Plan& plan, const LabelLook& look,
     }
 }
 
-void Spray(QImage& layer, int distance, uint32_t seed) {
-    if (distance <= 0) return;
-    const QImage source = layer.copy();
-    const int w = layer.width();
-    const int h = layer.height();
-    const int span = 2 * distance + 1;
-    for (int y = 0; y < h; ++y) {
-        auto* out = reinterpret_cast<QRgb*>(layer.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const uint32_t r = PixelHash(x, y, seed ^ 0x5bd1e995U);
-            const int sx = x + static_cast<int>(r % span) - distance;
-            const int sy = y + static_cast<int>((r >> 16) % span) - distance;
-            out[x] = (sx >= 0 && sy >= 0 && sx < w && sy < h)
-                         ? reinterpret_cast<const QRgb*>(source.constScanLine(sy))[sx]
-                         : 0;
-        }
-    }
-}
-
-void Noise(QImage& layer, int amount, uint32_t seed) {
-    if (amount <= 0) return;
-    const int span = 2 * amount + 1;
-    for (int y = 0; y < layer.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(layer.scanLine(y));
-        for (int x = 0; x < layer.width(); ++x) {
-            const QRgb px = row[x];
-            const int a = qAlpha(px);
-            if (a == 0) continue;
-            // Premultiplied: the jitter is scaled by the pixel's coverage and kept within it.
-            const int d = (static_cast<int>(PixelHash(x, y, seed) % span) - amount) * a / 255;
-            row[x] = qRgba(std::clamp(qRed(px) + d, 0, a), std::clamp(qGreen(px) + d, 0, a),
-                           std::clamp(qBlue(px) + d, 0, a), a);
-        }
-    }
-}
-
 uint32_t LookSeed(const LabelLook& look) {
     const LabelEffect& e = look.Effect;
-    uint32_t h = static_cast<uint32_t>(qHash(QString::fromStdString(look.FontName)));
+    uint32_t h = static_cast<uint32_t>(qHash(ToQString(look.FontName)));
     h = Mix(h ^ static_cast<uint32_t>(look.FontSize));
     h = Mix(h ^ (static_cast<uint32_t>(e.Noise) << 8 | e.Spray));
     return h;
 }
 
-// The rows and columns of the layer that hold any coverage.
-QRect CoverageBounds(const QImage& layer) {
-    const int w = layer.width();
-    int top = -1, bottom = -1, left = w, right = -1;
-    for (int y = 0; y < layer.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
-        int first = -1, last = -1;
-        for (int x = 0; x < w; ++x) {
-            if (row[x] & 0xFF000000U) {
-                if (first < 0) first = x;
-                last = x;
-            }
-        }
-        if (first < 0) continue;
-        if (top < 0) top = y;
-        bottom = y;
-        left = std::min(left, first);
-        right = std::max(right, last);
+QImage DecodeTexture(const std::vector<unsigned char>& bytes) {
+    QByteArray raw = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                             static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer(&raw);
+    if (!buffer.open(QIODevice::ReadOnly)) return {};
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty()) return {};
+    // Decoding a huge picture at its own size could take gigabytes; the decoder scales it down
+    // while reading instead.
+    const int limit = LabelBounds::kMaxTextureSide;
+    if (size.width() > limit || size.height() > limit) {
+        QSize scaled = size.scaled(limit, limit, Qt::KeepAspectRatio);
+        reader.setScaledSize(scaled.expandedTo(QSize(1, 1)));
     }
-    if (top < 0) return {};
-    return QRect(QPoint(left, top), QPoint(right, bottom));
-}
-
-// The shadow: the layer's coverage, blurred, in the shadow colour and opacity. Large blurred
-// shadows are worked out at half resolution and blown up again, which the blur hides; that keeps
-// a big clock's shadow within a tick's budget.
-void PaintShadow(QImage& image, const QImage& layer, QPoint layerDevicePos, QPoint deltaDevice,
-                 int pass, int devicePixelSize, const LabelLook& look) {
-    const LabelEffect& e = look.Effect;
-    const QRect ink = CoverageBounds(layer);
-    if (ink.isEmpty()) return;
-    const int f = (pass > 0 && devicePixelSize >= 96) ? 2 : 1;
-    const int r = f == 2 ? std::max(1, (pass + 1) / 2) : pass;
-    const int spread = 3 * r;  // in plane pixels
-    const int pw = (ink.width() + f - 1) / f + 2 * spread;
-    const int ph = (ink.height() + f - 1) / f + 2 * spread;
-    // One zero pixel of border all round spares the blow-up below any bounds checks.
-    const int stride = pw + 2;
-    std::vector<uchar> buffer(static_cast<size_t>(stride) * (ph + 2), 0);
-    uchar* plane = buffer.data() + stride + 1;
-    const int inkW = ink.width();
-    const int inkH = ink.height();
-    if (f == 1) {
-        for (int y = 0; y < inkH; ++y) {
-            const auto* src =
-                reinterpret_cast<const QRgb*>(layer.constScanLine(ink.top() + y)) + ink.left();
-            uchar* dst = plane + static_cast<size_t>(y + spread) * stride + spread;
-            for (int x = 0; x < inkW; ++x) dst[x] = static_cast<uchar>(src[x] >> 24);
-        }
-    } else {
-        std::vector<uint16_t> acc(static_cast<size_t>(pw), 0);
-        for (int y = 0; y < inkH; y += 2) {
-            std::fill(acc.begin(), acc.end(), 0);
-            for (int k = 0; k < 2 && y + k < inkH; ++k) {
-                const auto* src =
-                    reinterpret_cast<const QRgb*>(layer.constScanLine(ink.top() + y + k)) +
-                    ink.left();
-                for (int x = 0; x < inkW; ++x) {
-                    auto& cell = acc[static_cast<size_t>((x >> 1) + spread)];
-                    cell = static_cast<uint16_t>(cell + (src[x] >> 24));
-                }
-            }
-            uchar* dst = plane + static_cast<size_t>((y >> 1) + spread) * stride;
-            for (int x = 0; x < pw; ++x) dst[x] = static_cast<uchar>((acc[x] + 2) >> 2);
-        }
-    }
-    Blur(plane, pw, ph, stride, 1, r);
-
-    const QColor color = ColorFromStored(e.ShadowColor);
-    const int opacity = std::min<int>(e.ShadowAlpha, 100) * 256 / 100;
-    QRgb shade[256];
-    for (int v = 0; v < 256; ++v) {
-        const int a = (v * opacity) >> 8;
-        shade[v] = qRgba((color.red() * a + 127) / 255, (color.green() * a + 127) / 255,
-                         (color.blue() * a + 127) / 255, a);
-    }
-    // Image pixel (origin + i) shows plane pixel i / f.
-    const QPoint origin =
-        layerDevicePos + deltaDevice + ink.topLeft() - QPoint(spread * f, spread * f);
-    const int w = pw * f;
-    const int h = ph * f;
-    const int x0 = std::max(0, -origin.x());
-    const int x1 = std::min(w, image.width() - origin.x());
-    const int imageH = image.height();
-    for (int y = 0; y < h; ++y) {
-        const int iy = origin.y() + y;
-        if (iy < 0 || iy >= imageH) continue;
-        auto* dst = reinterpret_cast<QRgb*>(image.scanLine(iy)) + origin.x();
-        if (f == 1) {
-            const uchar* src = plane + static_cast<size_t>(y) * stride;
-            for (int x = x0; x < x1; ++x)
-                if (src[x]) dst[x] = shade[src[x]];
-            continue;
-        }
-        // Bilinear blow-up by two: each image pixel takes 3/4 of its own plane pixel and 1/4 of the
-        // neighbour on its side, in both directions.
-        const uchar* near = plane + static_cast<ptrdiff_t>(y >> 1) * stride;
-        const uchar* far = near + ((y & 1) ? stride : -stride);
-        for (int x = x0; x < x1; ++x) {
-            const int p = x >> 1;
-            const int po = (x & 1) ? p + 1 : p - 1;
-            const int v = 9 * near[p] + 3 * near[po] + 3 * far[p] + far[po];
-            if (v) dst[x] = shade[(v + 8) >> 4];
-        }
-    }
-}
-
-// The text layer over the shadow at the given opacity (0 to 255), both premultiplied.
-void Compose(QImage& image, const QImage& layer, QPoint at, int opacity) {
-    const int x0 = std::max(0, -at.x());
-    const int x1 = std::min(layer.width(), image.width() - at.x());
-    for (int y = std::max(0, -at.y()); y < layer.height() && y + at.y() < image.height(); ++y) {
-        const auto* src = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
-        auto* dst = reinterpret_cast<QRgb*>(image.scanLine(y + at.y())) + at.x();
-        for (int x = x0; x < x1; ++x) {
-            QRgb s = src[x];
-            if (s == 0) continue;
-            if (opacity < 255)
-                s = qRgba(Scale8(qRed(s), opacity), Scale8(qGreen(s), opacity),
-                          Scale8(qBlue(s), opacity), Scale8(qAlpha(s), opacity));
-            const uint32_t keep = 255 - qAlpha(s);
-            const QRgb d = dst[x];
-            dst[x] =
-                keep == 0 || d == 0
-                    ? s
-                    : qRgba(qRed(s) + Scale8(qRed(d), keep), qGreen(s) + Scale8(qGreen(d), keep),
-                            qBlue(s) + Scale8(qBlue(d), keep), qAlpha(s) + Scale8(qAlpha(d), keep));
-        }
-    }
+    QImage image;
+    if (!reader.read(&image) || image.isNull()) return {};
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 }  // namespace
-
-QColor ColorFromStored(StoredColor color) {
-    const auto value = static_cast<uint32_t>(color);
-    if ((value & 0xFF000000U) == 0x80000000U) {
-        const uint32_t index = value & 0xFFU;
-        if (index < std::size(kSystemColors)) return QColor(kSystemColors[index]);
-        return QColor(Qt::black);
-    }
-    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
-}
-
-StoredColor StoredFromColor(const QColor& color) {
-    return MakeStoredColor(color.red(), color.green(), color.blue());
-}
 
 QFont FontForLook(const LabelLook& look) {
     QFont font = MakeFont(look, PixelSizeFor(look));
@@ -638,14 +276,73 @@ QFont FontForLook(const LabelLook& look) {
     return font;
 }
 
-QSize LabelSize(const QString& caption, const LabelLook& look) {
-    const QSize size = PlanStore::Instance().Get(caption, look, 1.0).size;
-    return DeviceSize(size, 1.0);
+// Shaping a caption and turning its glyphs into outlines costs more than drawing a plain clock: a
+// widget asks for the size and then for the image of the same caption, and a tenths digit comes
+// back every second, so the last plans are kept. Font lookups change only with the font database,
+// which empties the store, as does a change of application (whose fonts were looked up).
+struct LabelRenderer::Caches {
+    static constexpr size_t kPlans = 32;
+    static constexpr size_t kTextures = 8;
+    struct PlanEntry {
+        QString caption;
+        LabelLook look;
+        qreal ratio;
+        Plan plan;
+    };
+    struct TextureEntry {
+        const void* key = nullptr;
+        std::weak_ptr<const std::vector<unsigned char>> bytes;
+        QImage image;
+    };
+
+    QCoreApplication* owner = nullptr;
+    QMetaObject::Connection fontsChanged;
+    std::vector<PlanEntry> plans;
+    std::vector<TextureEntry> textures;
+
+    ~Caches() { QObject::disconnect(fontsChanged); }
+
+    void Adopt(QCoreApplication* app) {
+        plans.clear();
+        QObject::disconnect(fontsChanged);
+        owner = app;
+        if (auto* gui = qobject_cast<QGuiApplication*>(app))
+            fontsChanged = QObject::connect(gui, &QGuiApplication::fontDatabaseChanged, gui,
+                                            [this] { plans.clear(); });
+    }
+
+    Plan PlanFor(const QString& caption, const LabelLook& look, qreal ratio) {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app) return BoundedPlan(caption, look, ratio);
+        if (app != owner) Adopt(app);
+        for (auto it = plans.begin(); it != plans.end(); ++it) {
+            if (it->ratio == ratio && it->caption == caption && it->look == look) {
+                if (it != plans.begin()) std::rotate(plans.begin(), it, it + 1);
+                return plans.front().plan;
+            }
+        }
+        Plan plan = BoundedPlan(caption, look, ratio);
+        if (plans.size() >= kPlans) plans.pop_back();
+        plans.insert(plans.begin(), PlanEntry{caption, look, ratio, plan});
+        return plan;
+    }
+};
+
+LabelRenderer::LabelRenderer() : caches_(std::make_unique<Caches>()) {}
+LabelRenderer::~LabelRenderer() = default;
+
+void LabelRenderer::Clear() {
+    caches_->plans.clear();
+    caches_->textures.clear();
 }
 
-QImage RenderLabel(const QString& caption, const LabelLook& look, qreal ratio) {
+QSize LabelRenderer::Size(const QString& caption, const LabelLook& look) {
+    return DeviceSize(caches_->PlanFor(caption, look, 1.0).size, 1.0);
+}
+
+QImage LabelRenderer::Render(const QString& caption, const LabelLook& look, qreal ratio) {
     if (!(ratio > 0) || ratio > 8) ratio = 1.0;
-    const Plan plan = PlanStore::Instance().Get(caption, look, ratio);
+    const Plan plan = caches_->PlanFor(caption, look, ratio);
     const LabelEffect& e = look.Effect;
 
     const QSize imageSize = DeviceSize(plan.size, ratio);
@@ -662,7 +359,7 @@ QImage RenderLabel(const QString& caption, const LabelLook& look, qreal ratio) {
         textToDevice.rotate(-plan.angle);
         textToDevice.translate(-plan.textBox.center().x(), -plan.textBox.center().y());
 
-        const QImage texture = e.Texture ? TextureImage(look) : QImage();
+        const QImage texture = e.Texture ? Texture(look) : QImage();
         const bool plain = !e.Gradual && texture.isNull();
         const QColor ink = plain ? ColorFromStored(look.FontColor) : QColor(Qt::white);
 
@@ -685,8 +382,7 @@ QImage RenderLabel(const QString& caption, const LabelLook& look, qreal ratio) {
     const uint32_t seed = LookSeed(look);
     Spray(layer, static_cast<int>(std::lround(plan.spray * ratio)), seed);
     const int blurPass = DevicePass(plan.blurPass, ratio);
-    if (blurPass > 0)
-        Blur(layer.bits(), layer.width(), layer.height(), layer.bytesPerLine(), 4, blurPass);
+    if (blurPass > 0) Blur(layer, blurPass);
     Noise(layer, e.Noise, seed);
     if (e.HorzMirror || e.VertMirror) layer = layer.mirrored(e.HorzMirror, e.VertMirror);
 
@@ -695,56 +391,37 @@ QImage RenderLabel(const QString& caption, const LabelLook& look, qreal ratio) {
     if (e.Shadow) {
         const QPoint delta(static_cast<int>(std::lround(plan.shadowDelta.x() * ratio)),
                            static_cast<int>(std::lround(plan.shadowDelta.y() * ratio)));
+        // Large blurred shadows are worked out at half size, which keeps a big clock's shadow
+        // within a tick's budget.
+        const bool halfResolution = static_cast<int>(plan.pixelSize * ratio) >= 96;
         PaintShadow(image, layer, layerPos, delta, DevicePass(plan.shadowPass, ratio),
-                    static_cast<int>(plan.pixelSize * ratio), look);
+                    halfResolution, ColorFromStored(e.ShadowColor), e.ShadowAlpha);
     }
     if (e.Alpha > 0) Compose(image, layer, layerPos, std::min<int>(e.Alpha, 100) * 255 / 100);
     image.setDevicePixelRatio(ratio);
     return image;
 }
 
-namespace {
-
-QImage DecodeTexture(const std::vector<unsigned char>& bytes) {
-    QByteArray raw = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
-                                             static_cast<qsizetype>(bytes.size()));
-    QBuffer buffer(&raw);
-    if (!buffer.open(QIODevice::ReadOnly)) return {};
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty()) return {};
-    // Decoding a huge picture at its own size could take gigabytes; the decoder scales it down
-    // while reading instead.
-    const int limit = LabelBounds::kMaxTextureSide;
-    if (size.width() > limit || size.height() > limit) {
-        QSize scaled = size.scaled(limit, limit, Qt::KeepAspectRatio);
-        reader.setScaledSize(scaled.expandedTo(QSize(1, 1)));
-    }
-    QImage image;
-    if (!reader.read(&image) || image.isNull()) return {};
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
-
-struct TextureCacheEntry {
-    const void* key = nullptr;
-    std::weak_ptr<const std::vector<unsigned char>> bytes;
-    QImage image;
-};
-
-}  // namespace
-
-QImage TextureImage(const LabelLook& look) {
+QImage LabelRenderer::Texture(const LabelLook& look) {
     if (!look.HasTexture()) return {};
-    static QMutex mutex;
-    static std::vector<TextureCacheEntry> cache;
-    QMutexLocker locker(&mutex);
+    auto& cache = caches_->textures;
     for (const auto& entry : cache) {
         if (entry.key == look.TextureJpeg.get() && entry.bytes.lock() == look.TextureJpeg)
             return entry.image;
     }
     QImage image = DecodeTexture(*look.TextureJpeg);
-    std::erase_if(cache, [](const TextureCacheEntry& entry) { return entry.bytes.expired(); });
-    if (cache.size() >= 8) cache.erase(cache.begin());
+    std::erase_if(cache, [](const Caches::TextureEntry& entry) { return entry.bytes.expired(); });
+    if (cache.size() >= Caches::kTextures) cache.erase(cache.begin());
     cache.push_back({look.TextureJpeg.get(), look.TextureJpeg, image});
     return image;
 }
+
+QSize LabelSize(const QString& caption, const LabelLook& look) {
+    return LabelRenderer().Size(caption, look);
+}
+
+QImage RenderLabel(const QString& caption, const LabelLook& look, qreal ratio) {
+    return LabelRenderer().Render(caption, look, ratio);
+}
+
+QImage TextureImage(const LabelLook& look) { return LabelRenderer().Texture(look); }

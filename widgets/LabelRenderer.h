@@ -5,16 +5,13 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <memory>
 
 #include "LabelLook.h"
+#include "StoredColor.h"
 
 // Drawing of an anti-aliased label, kept free of widget state so that it can be tested and
 // measured on its own: the same caption, look and pixel ratio always give the same image.
-
-// Stored colours hold red in the lowest byte; a value with 0x80 in its highest byte names one of
-// the Windows system colours, mapped here to their classic default values.
-QColor ColorFromStored(StoredColor color);
-StoredColor StoredFromColor(const QColor& color);
 
 // The look's font at its size in points, taken at 96 dots per inch as the stored sizes were meant
 // (36 points is 48 pixels high). The size is bounded to what a screen can show.
@@ -30,14 +27,34 @@ inline constexpr int kMaxTextureSide = 2048;  // decoded texture pictures are sc
 inline constexpr int kMaxCaptionChars = 4096;
 }  // namespace LabelBounds
 
-// Logical size of the label: the caption's box after rotation, with room for outline, blur,
-// spray and shadow.
+// Draws labels. It keeps the layout of the captions it drew last and the texture pictures it
+// decoded, so that a label asking again for the same caption or picture does not work it out
+// anew; each label holds its own. For use on one thread.
+class LabelRenderer {
+public:
+    LabelRenderer();
+    ~LabelRenderer();
+    LabelRenderer(const LabelRenderer&) = delete;
+    LabelRenderer& operator=(const LabelRenderer&) = delete;
+
+    // Logical size of the label: the caption's box after rotation, with room for outline, blur,
+    // spray and shadow.
+    QSize Size(const QString& caption, const LabelLook& look);
+    // The label drawn into a transparent premultiplied ARGB image of Size × ratio pixels, with
+    // that device pixel ratio set.
+    QImage Render(const QString& caption, const LabelLook& look, qreal devicePixelRatio = 1.0);
+    // The look's texture picture decoded (premultiplied ARGB), or a null image when there is none
+    // or it cannot be read. Kept by the picture's shared bytes while they live.
+    QImage Texture(const LabelLook& look);
+    // Forgets everything kept.
+    void Clear();
+
+private:
+    struct Caches;
+    std::unique_ptr<Caches> caches_;
+};
+
+// One-off forms that keep nothing.
 QSize LabelSize(const QString& caption, const LabelLook& look);
-
-// The label drawn into a transparent premultiplied ARGB image of LabelSize × ratio pixels,
-// with that device pixel ratio set.
 QImage RenderLabel(const QString& caption, const LabelLook& look, qreal devicePixelRatio = 1.0);
-
-// The look's texture picture decoded (premultiplied ARGB), or a null image when there is none or it
-// cannot be read. Decoded once per picture: the result is cached by the picture's shared bytes.
 QImage TextureImage(const LabelLook& look);

@@ -3,26 +3,23 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
+#include "Keys.h"
 #include "SettingsFile.h"
+#include "StoredFont.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kFontKeys[] = {
-    "FontSize",        "FontName",      "FontColor",  "FontStyle",
-    "Alpha",           "Blur",          "Noise",      "Spray",
-    "Angle",           "Outline",       "HorzMirror", "VertMirror",
-    "Shadow",          "ShadowAlpha",   "ShadowBlur", "ShadowColor",
-    "ShadowOffsetX",   "ShadowOffsetY", "Gradual",    "GradualStartColor",
-    "GradualEndColor", "GradualStyle",  "Texture",    "TextureMode"};
+namespace sys = keys::system;
 
 void WriteStoredFontKeys(SettingsFile& s, const char* section) {
-    for (const char* key : kFontKeys) {
-        if (std::string(key) == "FontName") {
+    for (const char* key : StoredFontKeys()) {
+        if (std::string_view(key) == keys::font::kFontName) {
             s.WriteText(section, key, "楷体_GB2312");
-        } else if (std::string(key) == "FontStyle") {
+        } else if (std::string_view(key) == keys::font::kFontStyle) {
             s.WriteText(section, key, "[fsBold]");
         } else {
             s.WriteNumber(section, key, 48);
@@ -45,42 +42,47 @@ struct FullFile {
         dir = pattern;
         path = (dir / "kvora.ini").string();
         SettingsFile s(path);
-        for (const char* key :
-             {"toptitle", "toptitle1", "Name_True", "Name_False", "BKFile", "GIFFile"}) {
-            s.WriteText("SYSTEM", key, "全国大学生辩论赛 决赛");
+        for (const char* key : {sys::kTopTitle, sys::kTopTitle1, sys::kNameTrue, sys::kNameFalse,
+                                sys::kBkFile, sys::kGifFile}) {
+            s.WriteText(sys::kSection, key, "全国大学生辩论赛 决赛");
         }
         for (const char* key :
-             {"ShowGroupName", "BKColor", "BKStyle", "ShowButtons", "TOP1", "Left1", "TOP2",
-              "Left2", "TOP3", "Left3", "LableTop", "LimitTop", "LimitLeft", "GifTop", "GifLeft"}) {
-            s.WriteNumber("SYSTEM", key, 300);
+             {sys::kShowGroupName, sys::kBkColor, sys::kBkStyle, sys::kShowButtons, sys::kTop1,
+              sys::kLeft1, sys::kTop2, sys::kLeft2, sys::kTop3, sys::kLeft3, sys::kLableTop,
+              sys::kLimitTop, sys::kLimitLeft, sys::kGifTop, sys::kGifLeft}) {
+            s.WriteNumber(sys::kSection, key, 300);
         }
-        for (const char* key : {"Top", "Bold", "UnderLine", "AddZero"}) {
-            s.WriteNumber("TIMELABEL", key, 1);
+        for (const char* key : {keys::timelabel::kTop, keys::timelabel::kBold,
+                                keys::timelabel::kUnderLine, keys::timelabel::kAddZero}) {
+            s.WriteNumber(keys::timelabel::kSection, key, 1);
         }
-        WriteStoredFontKeys(s, "TIMELABEL");
-        for (const char* key : {"Sound_Start", "Sound_Alarm", "Sound_Over", "Sound_DJS",
-                                "Sound_LimitA", "Sound_LimitB"}) {
-            s.WriteText("SOUND", key, "/home/debate/sounds/bell.wav");
+        WriteStoredFontKeys(s, keys::timelabel::kSection);
+        for (const char* key :
+             {keys::sound::kStart, keys::sound::kAlarm, keys::sound::kOver, keys::sound::kCountdown,
+              keys::sound::kLimitA, keys::sound::kLimitB}) {
+            s.WriteText(keys::sound::kSection, key, "/home/debate/sounds/bell.wav");
         }
         for (int n = 1; n <= 15; ++n) {
             std::string i = std::to_string(n);
-            s.WriteText("Group", "Name" + i, "第" + i + "阶段 正方一辩发言");
-            s.WriteText("Group", "Time" + i, "04:00");
-            s.WriteText("Group", "Alarm" + i, "00:30");
-            s.WriteNumber("Group", "DJS" + i, 10);
-            s.WriteNumber("Group", "Show" + i, 2);
-            s.WriteFlag("Group", "Limit" + i, true);
-            s.WriteFlag("Group", "Limit_Show" + i, true);
-            s.WriteNumber("Group", "LimitA" + i, 30);
-            s.WriteNumber("Group", "LimitB" + i, 30);
-            s.WriteFlag("Group", "Share" + i, false);
-            s.WriteFlag("Group", "Bfirst" + i, false);
-            s.WriteText("Group", "AlarmF" + i, "00:30");
-            s.WriteText("Group", "F" + i, "04:00");
+            s.WriteText(keys::group::kSection, keys::group::kName + i,
+                        "第" + i + "阶段 正方一辩发言");
+            s.WriteText(keys::group::kSection, keys::group::kTime + i, "04:00");
+            s.WriteText(keys::group::kSection, keys::group::kAlarm + i, "00:30");
+            s.WriteNumber(keys::group::kSection, keys::group::kCountdown + i, 10);
+            s.WriteNumber(keys::group::kSection, keys::group::kShow + i, 2);
+            s.WriteFlag(keys::group::kSection, keys::group::kLimit + i, true);
+            s.WriteFlag(keys::group::kSection, keys::group::kLimitShow + i, true);
+            s.WriteNumber(keys::group::kSection, keys::group::kLimitA + i, 30);
+            s.WriteNumber(keys::group::kSection, keys::group::kLimitB + i, 30);
+            s.WriteFlag(keys::group::kSection, keys::group::kShare + i, false);
+            s.WriteFlag(keys::group::kSection, keys::group::kBFirst + i, false);
+            s.WriteText(keys::group::kSection, keys::group::kAlarmB + i, "00:30");
+            s.WriteText(keys::group::kSection, keys::group::kTimeB + i, "04:00");
         }
-        WriteStoredFontKeys(s, "Group");
+        WriteStoredFontKeys(s, keys::look::kGroup);
         for (const char* section :
-             {"Title1", "Title2", "Label_True_False", "Limit", "ALARM", "Over", "TXT"}) {
+             {keys::look::kTitle1, keys::look::kTitle2, keys::look::kSideNames, keys::look::kLimit,
+              keys::look::kAlarm, keys::look::kOver, keys::look::kTxt}) {
             WriteStoredFontKeys(s, section);
         }
         keys = 21 + 4 + 6 + 15 * 13 + 9 * 24;
@@ -99,7 +101,8 @@ FullFile& File() {
 void BM_SettingsReadText(benchmark::State& state) {
     SettingsFile s(File().path);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(s.ReadText("Group", "Name15", ""));
+        benchmark::DoNotOptimize(
+            s.ReadText(keys::group::kSection, keys::group::StageKey(keys::group::kName, 15), ""));
     }
     state.counters["keys"] = File().keys;
     state.counters["bytes"] = static_cast<double>(fs::file_size(File().path));
@@ -109,7 +112,7 @@ BENCHMARK(BM_SettingsReadText);
 void BM_SettingsReadNumber(benchmark::State& state) {
     SettingsFile s(File().path);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(s.ReadNumber("TIMELABEL", "Top", 0));
+        benchmark::DoNotOptimize(s.ReadNumber(keys::timelabel::kSection, keys::timelabel::kTop, 0));
     }
 }
 BENCHMARK(BM_SettingsReadNumber);
@@ -121,9 +124,10 @@ void BM_SettingsReadAfterOutsideWrite(benchmark::State& state) {
     int value = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        writer.WriteNumber("SYSTEM", "GifTop", ++value);
+        writer.WriteNumber(keys::system::kSection, keys::system::kGifTop, ++value);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(reader.ReadNumber("SYSTEM", "GifTop", 0));
+        benchmark::DoNotOptimize(
+            reader.ReadNumber(keys::system::kSection, keys::system::kGifTop, 0));
     }
 }
 BENCHMARK(BM_SettingsReadAfterOutsideWrite);
@@ -134,16 +138,16 @@ void BM_SettingsTenPositionWrites(benchmark::State& state) {
     int value = 0;
     for (auto _ : state) {
         ++value;
-        s.WriteNumber("TIMELABEL", "Top", 400 + value % 7);
-        s.WriteNumber("SYSTEM", "LableTop", 500 + value % 7);
-        s.WriteNumber("SYSTEM", "TOP1", 50 + value % 7);
-        s.WriteNumber("SYSTEM", "TOP2", 120 + value % 7);
-        s.WriteNumber("SYSTEM", "TOP3", 190 + value % 7);
-        s.WriteNumber("SYSTEM", "Left1", 300 + value % 7);
-        s.WriteNumber("SYSTEM", "Left2", 310 + value % 7);
-        s.WriteNumber("SYSTEM", "Left3", 10 + value % 7);
-        s.WriteNumber("SYSTEM", "LimitTop", 600 + value % 7);
-        s.WriteNumber("SYSTEM", "LimitLeft", 20 + value % 7);
+        s.WriteNumber(keys::timelabel::kSection, keys::timelabel::kTop, 400 + value % 7);
+        s.WriteNumber(keys::system::kSection, keys::system::kLableTop, 500 + value % 7);
+        s.WriteNumber(keys::system::kSection, keys::system::kTop1, 50 + value % 7);
+        s.WriteNumber(keys::system::kSection, keys::system::kTop2, 120 + value % 7);
+        s.WriteNumber(keys::system::kSection, keys::system::kTop3, 190 + value % 7);
+        s.WriteNumber(keys::system::kSection, keys::system::kLeft1, 300 + value % 7);
+        s.WriteNumber(keys::system::kSection, keys::system::kLeft2, 310 + value % 7);
+        s.WriteNumber(keys::system::kSection, keys::system::kLeft3, 10 + value % 7);
+        s.WriteNumber(keys::system::kSection, keys::system::kLimitTop, 600 + value % 7);
+        s.WriteNumber(keys::system::kSection, keys::system::kLimitLeft, 20 + value % 7);
     }
 }
 BENCHMARK(BM_SettingsTenPositionWrites)->Unit(benchmark::kMillisecond);
@@ -155,16 +159,16 @@ void BM_SettingsTenPositionWritesGrouped(benchmark::State& state) {
     for (auto _ : state) {
         ++value;
         SettingsFile::WriteGroup group(s);
-        s.WriteNumber("TIMELABEL", "Top", 400 + value % 7);
-        s.WriteNumber("SYSTEM", "LableTop", 500 + value % 7);
-        s.WriteNumber("SYSTEM", "TOP1", 50 + value % 7);
-        s.WriteNumber("SYSTEM", "TOP2", 120 + value % 7);
-        s.WriteNumber("SYSTEM", "TOP3", 190 + value % 7);
-        s.WriteNumber("SYSTEM", "Left1", 300 + value % 7);
-        s.WriteNumber("SYSTEM", "Left2", 310 + value % 7);
-        s.WriteNumber("SYSTEM", "Left3", 10 + value % 7);
-        s.WriteNumber("SYSTEM", "LimitTop", 600 + value % 7);
-        s.WriteNumber("SYSTEM", "LimitLeft", 20 + value % 7);
+        s.WriteNumber(keys::timelabel::kSection, keys::timelabel::kTop, 400 + value % 7);
+        s.WriteNumber(keys::system::kSection, keys::system::kLableTop, 500 + value % 7);
+        s.WriteNumber(keys::system::kSection, keys::system::kTop1, 50 + value % 7);
+        s.WriteNumber(keys::system::kSection, keys::system::kTop2, 120 + value % 7);
+        s.WriteNumber(keys::system::kSection, keys::system::kTop3, 190 + value % 7);
+        s.WriteNumber(keys::system::kSection, keys::system::kLeft1, 300 + value % 7);
+        s.WriteNumber(keys::system::kSection, keys::system::kLeft2, 310 + value % 7);
+        s.WriteNumber(keys::system::kSection, keys::system::kLeft3, 10 + value % 7);
+        s.WriteNumber(keys::system::kSection, keys::system::kLimitTop, 600 + value % 7);
+        s.WriteNumber(keys::system::kSection, keys::system::kLimitLeft, 20 + value % 7);
         group.Commit();
     }
 }

@@ -44,29 +44,28 @@ LabelLook ClockLook(int points) {
 const QString kClockCaptions[] = {u"12:34"_s, u"12:33"_s, u"12:32"_s, u"12:31"_s,
                                   u"12:30"_s, u"12:29"_s, u"12:28"_s, u"12:27"_s};
 
-// A look met for the first time: its picture is decoded, then the caption drawn.
+// A look met for the first time: its picture is decoded, then the caption laid out and drawn.
 void BM_ClockCold(benchmark::State& state) {
-    const LabelLook base = ClockLook(200);
-    for (auto _ : state) {
-        LabelLook look = base;
-        look.TextureJpeg = std::make_shared<const std::vector<unsigned char>>(*base.TextureJpeg);
-        benchmark::DoNotOptimize(RenderLabel(u"12:34"_s, look));
-    }
+    const LabelLook look = ClockLook(200);
+    for (auto _ : state) benchmark::DoNotOptimize(RenderLabel(u"12:34"_s, look));
 }
 BENCHMARK(BM_ClockCold)->Unit(benchmark::kMillisecond);
 
 void BM_ClockCaptionChange(benchmark::State& state) {
     const LabelLook look = ClockLook(200);
-    RenderLabel(kClockCaptions[0], look);
+    LabelRenderer renderer;
+    renderer.Render(kClockCaptions[0], look);
     size_t i = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(RenderLabel(kClockCaptions[++i % 8], look));
+    for (auto _ : state) benchmark::DoNotOptimize(renderer.Render(kClockCaptions[++i % 8], look));
 }
 BENCHMARK(BM_ClockCaptionChange)->Unit(benchmark::kMillisecond);
 
 void BM_TenthsDigit(benchmark::State& state) {
     const LabelLook look = ClockLook(100);
+    LabelRenderer renderer;
     int digit = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(RenderLabel(QString::number(++digit % 10), look));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(renderer.Render(QString::number(++digit % 10), look));
 }
 BENCHMARK(BM_TenthsDigit)->Unit(benchmark::kMillisecond);
 
@@ -86,7 +85,8 @@ BENCHMARK(BM_ClockWidgetCaptionChange)->Unit(benchmark::kMillisecond);
 // A title in the window's design-time look, for scale.
 void BM_DesignTitle(benchmark::State& state) {
     const LabelLook look = DesignLookTitle1();
-    for (auto _ : state) benchmark::DoNotOptimize(RenderLabel(u"全国大学生辩论赛"_s, look));
+    LabelRenderer renderer;
+    for (auto _ : state) benchmark::DoNotOptimize(renderer.Render(u"全国大学生辩论赛"_s, look));
 }
 BENCHMARK(BM_DesignTitle)->Unit(benchmark::kMillisecond);
 

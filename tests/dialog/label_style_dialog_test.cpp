@@ -4,12 +4,19 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <tuple>
 
 #include "AALabel.h"
 #include "ColorEdit.h"
+#include "FontKeys.h"
+#include "Keys.h"
 #include "LabelStyleDialog.h"
 
 using namespace Qt::StringLiterals;
+
+namespace {
+QString Name(const char* key) { return QString::fromLatin1(key); }
+}  // namespace
 
 class LabelStyleDialogTest : public QObject {
     Q_OBJECT
@@ -40,26 +47,30 @@ private slots:
         QCOMPARE(out.FontColor, look.FontColor);
         QCOMPARE(out.FontStyle, look.FontStyle);
         QVERIFY(out.Effect == look.Effect);
-        QCOMPARE(dialog.findChild<QSpinBox*>(u"Alpha"_s)->value(), 100);
-        QCOMPARE(dialog.findChild<QComboBox*>(u"GradualStyle"_s)->currentText(),
+        QCOMPARE(dialog.findChild<QSpinBox*>(Name(keys::font::kAlpha))->value(), 100);
+        QCOMPARE(dialog.findChild<QComboBox*>(Name(keys::font::kGradualStyle))->currentText(),
                  QStringLiteral("从中间到上下"));
-        QCOMPARE(dialog.findChild<QComboBox*>(u"TextureMode"_s)->currentText(),
+        QCOMPARE(dialog.findChild<QComboBox*>(Name(keys::font::kTextureMode))->currentText(),
                  QStringLiteral("正常"));
     }
 
+    // The ranges the editors offer, written out here so that a wrong range in the field table
+    // shows.
     void everyEffectValueHasItsRange_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("minimum");
         QTest::addColumn<int>("maximum");
-        QTest::newRow("Alpha") << "Alpha" << 0 << 100;
-        QTest::newRow("Blur") << "Blur" << 0 << 100;
-        QTest::newRow("Noise") << "Noise" << 0 << 255;
-        QTest::newRow("Spray") << "Spray" << 0 << 100;
-        QTest::newRow("Angle") << "Angle" << -360 << 360;
-        QTest::newRow("ShadowAlpha") << "ShadowAlpha" << 0 << 100;
-        QTest::newRow("ShadowBlur") << "ShadowBlur" << 0 << 100;
-        QTest::newRow("ShadowOffsetX") << "ShadowOffsetX" << -20 << 20;
-        QTest::newRow("ShadowOffsetY") << "ShadowOffsetY" << -20 << 20;
+        namespace font = keys::font;
+        for (const auto& [key, minimum, maximum] : {std::tuple{font::kAlpha, 0, 100},
+                                                    {font::kBlur, 0, 100},
+                                                    {font::kNoise, 0, 255},
+                                                    {font::kSpray, 0, 100},
+                                                    {font::kAngle, -360, 360},
+                                                    {font::kShadowAlpha, 0, 100},
+                                                    {font::kShadowBlur, 0, 100},
+                                                    {font::kShadowOffsetX, -20, 20},
+                                                    {font::kShadowOffsetY, -20, 20}})
+            QTest::newRow(key) << Name(key) << minimum << maximum;
     }
 
     void everyEffectValueHasItsRange() {
@@ -71,25 +82,91 @@ private slots:
         QVERIFY(box);
         QCOMPARE(box->minimum(), minimum);
         QCOMPARE(box->maximum(), maximum);
-        for (const char* flag :
-             {"Outline", "HorzMirror", "VertMirror", "Shadow", "Gradual", "Texture"})
-            QVERIFY2(dialog.findChild<QCheckBox*>(QLatin1String(flag)), flag);
-        for (const char* color :
-             {"FontColor", "ShadowColor", "GradualStartColor", "GradualEndColor"})
-            QVERIFY2(dialog.findChild<ColorEdit*>(QLatin1String(color)), color);
+    }
+
+    // Every stored key but the style (four boxes of its own) has an editor named after it, of the
+    // kind its field asks for.
+    void everyStoredKeyHasItsEditor() {
+        LabelStyleDialog dialog(LabelLook{});
+        for (const QString& key : StoredFontKeyList()) {
+            if (key == Name(keys::font::kFontStyle)) continue;
+            QWidget* editor = dialog.findChild<QWidget*>(key);
+            QVERIFY2(editor, qPrintable(key));
+            const EffectField* field = FindEffectField(key.toStdString());
+            if (!field) continue;  // a font key
+            switch (field->kind) {
+                case EffectKind::Number:
+                    QVERIFY2(qobject_cast<QSpinBox*>(editor), qPrintable(key));
+                    break;
+                case EffectKind::Flag:
+                    QVERIFY2(qobject_cast<QCheckBox*>(editor), qPrintable(key));
+                    break;
+                case EffectKind::Color:
+                    QVERIFY2(qobject_cast<ColorEdit*>(editor), qPrintable(key));
+                    break;
+                case EffectKind::Choice: {
+                    auto* box = qobject_cast<QComboBox*>(editor);
+                    QVERIFY2(box, qPrintable(key));
+                    QCOMPARE(box->count(), field->max + 1);
+                    break;
+                }
+            }
+        }
+    }
+
+    // Each editor reaches its own value and no other.
+    void eachEditorChangesItsOwnValue() {
+        const LabelLook look = sampleLook();
+        for (const EffectField& field : kEffectFields) {
+            LabelStyleDialog dialog(look);
+            QWidget* editor = dialog.findChild<QWidget*>(Name(field.key));
+            QVERIFY2(editor, field.key);
+            const int was = field.Get(look.Effect);
+            int now = 0;
+            switch (field.kind) {
+                case EffectKind::Number: {
+                    auto* box = static_cast<QSpinBox*>(editor);
+                    now = box->value() == box->minimum() ? box->maximum() : box->minimum();
+                    box->setValue(now);
+                    break;
+                }
+                case EffectKind::Flag: {
+                    auto* box = static_cast<QCheckBox*>(editor);
+                    box->setChecked(!box->isChecked());
+                    now = box->isChecked() ? 1 : 0;
+                    break;
+                }
+                case EffectKind::Color:
+                    now = MakeStoredColor(9, 8, 7);
+                    static_cast<ColorEdit*>(editor)->setValue(now);
+                    break;
+                case EffectKind::Choice: {
+                    auto* box = static_cast<QComboBox*>(editor);
+                    now = box->currentIndex() == 1 ? 2 : 1;
+                    box->setCurrentIndex(now);
+                    break;
+                }
+            }
+            QVERIFY2(now != was, field.key);
+            const LabelLook out = dialog.look();
+            for (const EffectField& other : kEffectFields)
+                QCOMPARE(other.Get(out.Effect), &other == &field ? now : other.Get(look.Effect));
+        }
     }
 
     void editsReachTheLookAndThePreview() {
         LabelStyleDialog dialog(sampleLook());
-        dialog.findChild<QSpinBox*>(u"FontSize"_s)->setValue(20);
-        dialog.findChild<QSpinBox*>(u"Angle"_s)->setValue(45);
-        dialog.findChild<QSpinBox*>(u"ShadowOffsetY"_s)->setValue(-20);
+        dialog.findChild<QSpinBox*>(Name(keys::font::kFontSize))->setValue(20);
+        dialog.findChild<QSpinBox*>(Name(keys::font::kAngle))->setValue(45);
+        dialog.findChild<QSpinBox*>(Name(keys::font::kShadowOffsetY))->setValue(-20);
         dialog.findChild<QCheckBox*>(u"fsItalic"_s)->setChecked(true);
         dialog.findChild<QCheckBox*>(u"fsBold"_s)->setChecked(false);
-        dialog.findChild<QCheckBox*>(u"Gradual"_s)->setChecked(true);
-        dialog.findChild<QComboBox*>(u"GradualStyle"_s)->setCurrentIndex(2);
-        dialog.findChild<ColorEdit*>(u"ShadowColor"_s)->setValue(MakeStoredColor(1, 2, 3));
-        dialog.findChild<QComboBox*>(u"FontName"_s)->setCurrentText(QStringLiteral("黑体"));
+        dialog.findChild<QCheckBox*>(Name(keys::font::kGradual))->setChecked(true);
+        dialog.findChild<QComboBox*>(Name(keys::font::kGradualStyle))->setCurrentIndex(2);
+        dialog.findChild<ColorEdit*>(Name(keys::font::kShadowColor))
+            ->setValue(MakeStoredColor(1, 2, 3));
+        dialog.findChild<QComboBox*>(Name(keys::font::kFontName))
+            ->setCurrentText(QStringLiteral("黑体"));
         const LabelLook out = dialog.look();
         QCOMPARE(out.FontSize, 20);
         QCOMPARE(out.FontName, std::string("黑体"));

@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "Keys.h"
 #include "SettingsFile.h"
+#include "TempDir.h"
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
@@ -48,14 +50,9 @@ std::string WithLineEnds(std::string text, const std::string& eol) {
 class SettingsFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "settings_test_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        ASSERT_FALSE(temp_.Path().empty());
+        dir_ = temp_.Path();
         path_ = (dir_ / "kvora.ini").string();
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
     }
 
     void Put(const std::string& bytes) {
@@ -79,6 +76,7 @@ protected:
         return names;
     }
 
+    TempDir temp_{"settings_test"};
     fs::path dir_;
     std::string path_;
 };
@@ -102,17 +100,22 @@ const std::string kWindowsFile =
 TEST_F(SettingsFileTest, ReadsWindowsFileWhateverTheCase) {
     Put(kWindowsFile);
     SettingsFile s(path_);
-    EXPECT_EQ(s.ReadText("SYSTEM", "toptitle", "x"), "辩论赛");
+    EXPECT_EQ(s.ReadText(keys::system::kSection, keys::system::kTopTitle, "x"), "辩论赛");
     EXPECT_EQ(s.ReadText("system", "NAME_TRUE", "x"), "正方");
-    EXPECT_EQ(s.ReadText("SYSTEM", "Name_False", "x"), "反方");
-    EXPECT_EQ(s.ReadNumber("SYSTEM", "BKColor", 0), 255);
-    EXPECT_EQ(s.ReadNumber("TIMELABEL", "Top", 0), 300);
+    EXPECT_EQ(s.ReadText(keys::system::kSection, keys::system::kNameFalse, "x"), "反方");
+    EXPECT_EQ(s.ReadNumber(keys::system::kSection, keys::system::kBkColor, 0), 255);
+    EXPECT_EQ(s.ReadNumber(keys::timelabel::kSection, keys::timelabel::kTop, 0), 300);
     EXPECT_TRUE(s.ReadFlag("TimeLabel", "BOLD", false));
-    EXPECT_EQ(s.ReadText("Group", "Name1", ""), "第1阶段");
-    EXPECT_EQ(s.ReadText("Group", "Time1", "x"), ":");
-    EXPECT_EQ(s.ReadText("Group", "Name2", "第2阶段"), "第2阶段");
-    EXPECT_EQ(s.ReadText("SOUND", "Sound_Start", "none"), "none");
-    EXPECT_FALSE(s.ReadFlag("Group", "Limit1", false));
+    EXPECT_EQ(s.ReadText(keys::group::kSection, keys::group::StageKey(keys::group::kName, 1), ""),
+              "第1阶段");
+    EXPECT_EQ(s.ReadText(keys::group::kSection, keys::group::StageKey(keys::group::kTime, 1), "x"),
+              ":");
+    EXPECT_EQ(
+        s.ReadText(keys::group::kSection, keys::group::StageKey(keys::group::kName, 2), "第2阶段"),
+        "第2阶段");
+    EXPECT_EQ(s.ReadText(keys::sound::kSection, keys::sound::kStart, "none"), "none");
+    EXPECT_FALSE(
+        s.ReadFlag(keys::group::kSection, keys::group::StageKey(keys::group::kLimit, 1), false));
 }
 
 TEST_F(SettingsFileTest, WriteChangesOnlyItsOwnLine) {
@@ -124,7 +127,7 @@ TEST_F(SettingsFileTest, WriteChangesOnlyItsOwnLine) {
         Replaced(kWindowsFile, "Name_True=\xD5\xFD\xB7\xBD\r\n", "Name_True=\xBC\xD7\xB7\xBD\r\n");
     EXPECT_EQ(Bytes(), expected);
 
-    s.WriteNumber("TIMELABEL", "Top", -12);
+    s.WriteNumber(keys::timelabel::kSection, keys::timelabel::kTop, -12);
     expected = Replaced(expected, "top=300\r\n", "top=-12\r\n");
     EXPECT_EQ(Bytes(), expected);
 
@@ -140,15 +143,15 @@ TEST_F(SettingsFileTest, NewKeyEndsItsSectionAndNewSectionEndsTheFile) {
     Put(kWindowsFile);
     SettingsFile s(path_);
 
-    s.WriteFlag("TIMELABEL", "AddZero", true);
+    s.WriteFlag(keys::timelabel::kSection, keys::timelabel::kAddZero, true);
     std::string expected = Replaced(kWindowsFile, "Bold=2\r\n", "Bold=2\r\nAddZero=1\r\n");
     EXPECT_EQ(Bytes(), expected);
 
-    s.WriteText("SOUND", "Sound_Start", "bell.wav");
+    s.WriteText(keys::sound::kSection, keys::sound::kStart, "bell.wav");
     expected += "[SOUND]\r\nSound_Start=bell.wav\r\n";
     EXPECT_EQ(Bytes(), expected);
 
-    s.WriteText("Group", "Time2", "04:00");
+    s.WriteText(keys::group::kSection, keys::group::StageKey(keys::group::kTime, 2), "04:00");
     expected = Replaced(expected, "time1=  :  \r\n", "time1=  :  \r\nTime2=04:00\r\n");
     EXPECT_EQ(Bytes(), expected);
     EXPECT_TRUE(s.ReadFlag("timelabel", "addzero", false));
@@ -161,17 +164,19 @@ TEST_P(LineEndTest, KeepsTheFilesOwnLineEnds) {
     const std::string eol = GetParam();
     Put(WithLineEnds("[SYSTEM]%TOP1=5%%[Group]%Name1=a%", eol));
     SettingsFile s(path_);
-    EXPECT_EQ(s.ReadNumber("SYSTEM", "TOP1", 0), 5);
-    EXPECT_EQ(s.ReadText("Group", "Name1", ""), "a");
+    EXPECT_EQ(s.ReadNumber(keys::system::kSection, keys::system::kTop1, 0), 5);
+    EXPECT_EQ(s.ReadText(keys::group::kSection, keys::group::StageKey(keys::group::kName, 1), ""),
+              "a");
 
-    s.WriteNumber("SYSTEM", "TOP1", 77);
-    s.WriteNumber("SYSTEM", "Left1", 8);
-    s.WriteText("SOUND", "Sound_Over", "end.wav");
+    s.WriteNumber(keys::system::kSection, keys::system::kTop1, 77);
+    s.WriteNumber(keys::system::kSection, keys::system::kLeft1, 8);
+    s.WriteText(keys::sound::kSection, keys::sound::kOver, "end.wav");
     EXPECT_EQ(
         Bytes(),
         WithLineEnds("[SYSTEM]%TOP1=77%Left1=8%%[Group]%Name1=a%[SOUND]%Sound_Over=end.wav%", eol));
-    EXPECT_EQ(s.ReadNumber("SYSTEM", "Left1", 0), 8);
-    EXPECT_EQ(s.ReadText("Group", "Name1", ""), "a");
+    EXPECT_EQ(s.ReadNumber(keys::system::kSection, keys::system::kLeft1, 0), 8);
+    EXPECT_EQ(s.ReadText(keys::group::kSection, keys::group::StageKey(keys::group::kName, 1), ""),
+              "a");
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, LineEndTest, ::testing::Values("\r\n", "\n", "\r"),
@@ -182,23 +187,23 @@ INSTANTIATE_TEST_SUITE_P(Styles, LineEndTest, ::testing::Values("\r\n", "\n", "\
 TEST_F(SettingsFileTest, LastLineWithoutLineEndGetsOneBeforeNewLines) {
     Put("[SYSTEM]\nTOP1=5");
     SettingsFile s(path_);
-    s.WriteNumber("SYSTEM", "Left1", 3);
+    s.WriteNumber(keys::system::kSection, keys::system::kLeft1, 3);
     EXPECT_EQ(Bytes(), "[SYSTEM]\nTOP1=5\nLeft1=3\n");
 
     Put("[SYSTEM]\r\nTOP1=5");
-    s.WriteNumber("TIMELABEL", "Top", 9);
+    s.WriteNumber(keys::timelabel::kSection, keys::timelabel::kTop, 9);
     EXPECT_EQ(Bytes(), "[SYSTEM]\r\nTOP1=5\r\n[TIMELABEL]\r\nTop=9\r\n");
 }
 
 TEST_F(SettingsFileTest, MissingFileReadsDefaultsAndFirstWriteCreatesIt) {
     SettingsFile s(path_);
-    EXPECT_EQ(s.ReadText("SYSTEM", "toptitle", "Brenwick"), "Brenwick");
-    EXPECT_EQ(s.ReadNumber("SYSTEM", "BKColor", 16762052), 16762052);
-    EXPECT_TRUE(s.ReadFlag("SYSTEM", "ShowButtons", true));
+    EXPECT_EQ(s.ReadText(keys::system::kSection, keys::system::kTopTitle, "Brenwick"), "Brenwick");
+    EXPECT_EQ(s.ReadNumber(keys::system::kSection, keys::system::kBkColor, 16762052), 16762052);
+    EXPECT_TRUE(s.ReadFlag(keys::system::kSection, keys::system::kShowButtons, true));
     EXPECT_FALSE(fs::exists(path_));
 
-    s.WriteText("SYSTEM", "toptitle", "辩论赛");
-    s.WriteNumber("SYSTEM", "TOP1", 50);
+    s.WriteText(keys::system::kSection, keys::system::kTopTitle, "辩论赛");
+    s.WriteNumber(keys::system::kSection, keys::system::kTop1, 50);
     EXPECT_EQ(Bytes(), "[SYSTEM]\r\ntoptitle=\xB1\xE7\xC2\xDB\xC8\xFC\r\nTOP1=50\r\n");
     EXPECT_TRUE(fs::exists(path_));
     EXPECT_THAT(StrayEntries(), IsEmpty());  // no temporary file left behind
@@ -207,20 +212,20 @@ TEST_F(SettingsFileTest, MissingFileReadsDefaultsAndFirstWriteCreatesIt) {
 TEST_F(SettingsFileTest, HandEditBetweenTwoReadsIsSeen) {
     Put("[SYSTEM]\r\nTOP1=100\r\n");
     SettingsFile s(path_);
-    EXPECT_EQ(s.ReadNumber("SYSTEM", "TOP1", 0), 100);
+    EXPECT_EQ(s.ReadNumber(keys::system::kSection, keys::system::kTop1, 0), 100);
     // Same size, within the same clock tick: nothing but the bytes differ.
     Put("[SYSTEM]\r\nTOP1=101\r\n");
-    EXPECT_EQ(s.ReadNumber("SYSTEM", "TOP1", 0), 101);
+    EXPECT_EQ(s.ReadNumber(keys::system::kSection, keys::system::kTop1, 0), 101);
 
-    s.WriteNumber("SYSTEM", "Left1", 4);
+    s.WriteNumber(keys::system::kSection, keys::system::kLeft1, 4);
     Put("[SYSTEM]\r\nTOP1=102\r\nLeft1=4\r\n");
-    EXPECT_EQ(s.ReadNumber("SYSTEM", "TOP1", 0), 102);
+    EXPECT_EQ(s.ReadNumber(keys::system::kSection, keys::system::kTop1, 0), 102);
     // A write starts from the file as it is now, not from what was read before.
-    s.WriteNumber("SYSTEM", "Left1", 5);
+    s.WriteNumber(keys::system::kSection, keys::system::kLeft1, 5);
     EXPECT_EQ(Bytes(), "[SYSTEM]\r\nTOP1=102\r\nLeft1=5\r\n");
 
     fs::remove(path_);
-    EXPECT_EQ(s.ReadNumber("SYSTEM", "TOP1", -1), -1);
+    EXPECT_EQ(s.ReadNumber(keys::system::kSection, keys::system::kTop1, -1), -1);
 }
 
 // Schools keep rare characters of names in the user-defined areas; the dialog writes back
@@ -241,18 +246,19 @@ TEST_F(SettingsFileTest, UserDefinedCharactersSurviveReadAndWriteBack) {
 
 TEST_F(SettingsFileTest, WrittenValuesReadBack) {
     SettingsFile s(path_);
-    s.WriteNumber("SYSTEM", "BKColor", -2147483643);  // a system colour
+    s.WriteNumber(keys::system::kSection, keys::system::kBkColor, -2147483643);  // a system colour
     s.WriteNumber("SYSTEM", "Min", INT32_MIN);
-    s.WriteFlag("SYSTEM", "ShowButtons", false);
-    s.WriteText("SYSTEM", "Name_True", "  正方 ");
-    s.WriteText("SYSTEM", "toptitle", "a\r\nb\n[Group]");  // must not break the file apart
-    s.WriteText("SYSTEM", "Emoji", "x😀y");                 // not in the code page
+    s.WriteFlag(keys::system::kSection, keys::system::kShowButtons, false);
+    s.WriteText(keys::system::kSection, keys::system::kNameTrue, "  正方 ");
+    s.WriteText(keys::system::kSection, keys::system::kTopTitle,
+                "a\r\nb\n[Group]");         // must not break the file apart
+    s.WriteText("SYSTEM", "Emoji", "x😀y");  // not in the code page
 
-    EXPECT_EQ(s.ReadNumber("SYSTEM", "BKColor", 0), -2147483643);
+    EXPECT_EQ(s.ReadNumber(keys::system::kSection, keys::system::kBkColor, 0), -2147483643);
     EXPECT_EQ(s.ReadNumber("SYSTEM", "Min", 0), INT32_MIN);
-    EXPECT_FALSE(s.ReadFlag("SYSTEM", "ShowButtons", true));
-    EXPECT_EQ(s.ReadText("SYSTEM", "Name_True", ""), "正方");
-    EXPECT_EQ(s.ReadText("SYSTEM", "toptitle", ""), "a  b [Group]");
+    EXPECT_FALSE(s.ReadFlag(keys::system::kSection, keys::system::kShowButtons, true));
+    EXPECT_EQ(s.ReadText(keys::system::kSection, keys::system::kNameTrue, ""), "正方");
+    EXPECT_EQ(s.ReadText(keys::system::kSection, keys::system::kTopTitle, ""), "a  b [Group]");
     EXPECT_EQ(s.ReadText("SYSTEM", "Emoji", ""), "x?y");
     EXPECT_EQ(s.ReadText("Group", "x", "none"), "none");
     std::string bytes = Bytes();
@@ -335,7 +341,7 @@ TEST_F(SettingsFileTest, NumbersAndFlagsFallBackToTheReadersDefault) {
     Put("[SYSTEM]\r\nBKColor=red\r\nBold=2\r\nUnderLine=yes\r\nAddZero=0\r\nBig=4294967296\r\n"
         "Neg=-1\r\nEmpty=\r\n");
     SettingsFile s(path_);
-    EXPECT_EQ(s.ReadNumber("SYSTEM", "BKColor", 16762052), 16762052);
+    EXPECT_EQ(s.ReadNumber(keys::system::kSection, keys::system::kBkColor, 16762052), 16762052);
     EXPECT_EQ(s.ReadNumber("SYSTEM", "Big", 7), 7);
     EXPECT_EQ(s.ReadNumber("SYSTEM", "Empty", 7), 7);
     EXPECT_TRUE(s.ReadFlag("SYSTEM", "Bold", false));
@@ -367,12 +373,13 @@ TEST_F(SettingsFileTest, LongTextIsCutAt2047StoredBytesOnACharacterBoundary) {
 TEST_F(SettingsFileTest, FirstOfDuplicateSectionsAndKeysWins) {
     Put("[SYSTEM]\r\nTOP1=1\r\ntop1=2\r\n[Group]\r\nName1=a\r\n[system]\r\nTOP1=3\r\nLeft1=4\r\n");
     SettingsFile s(path_);
-    EXPECT_EQ(s.ReadNumber("SYSTEM", "TOP1", 0), 1);
-    EXPECT_EQ(s.ReadNumber("SYSTEM", "Left1", 0), 4);  // found in the repeated section
+    EXPECT_EQ(s.ReadNumber(keys::system::kSection, keys::system::kTop1, 0), 1);
+    EXPECT_EQ(s.ReadNumber(keys::system::kSection, keys::system::kLeft1, 0),
+              4);  // found in the repeated section
 
-    s.WriteNumber("SYSTEM", "TOP1", 10);
-    s.WriteNumber("SYSTEM", "Left1", 40);
-    s.WriteNumber("SYSTEM", "TOP2", 20);
+    s.WriteNumber(keys::system::kSection, keys::system::kTop1, 10);
+    s.WriteNumber(keys::system::kSection, keys::system::kLeft1, 40);
+    s.WriteNumber(keys::system::kSection, keys::system::kTop2, 20);
     EXPECT_EQ(
         Bytes(),
         "[SYSTEM]\r\nTOP1=10\r\ntop1=2\r\nTOP2=20\r\n[Group]\r\nName1=a\r\n[system]\r\nTOP1=3\r\n"
@@ -382,9 +389,10 @@ TEST_F(SettingsFileTest, FirstOfDuplicateSectionsAndKeysWins) {
 TEST_F(SettingsFileTest, CommentsAndKeysOutsideSectionsAreNotKeys) {
     Put("TOP1=9\r\n[SYSTEM]\r\n;TOP1=8\r\n  [ Group ]  \r\n  Name1 =x\r\n");
     SettingsFile s(path_);
-    EXPECT_EQ(s.ReadNumber("SYSTEM", "TOP1", -1), -1);
-    EXPECT_EQ(s.ReadText("Group", "Name1", ""), "x");
-    s.WriteNumber("SYSTEM", "TOP1", 1);
+    EXPECT_EQ(s.ReadNumber(keys::system::kSection, keys::system::kTop1, -1), -1);
+    EXPECT_EQ(s.ReadText(keys::group::kSection, keys::group::StageKey(keys::group::kName, 1), ""),
+              "x");
+    s.WriteNumber(keys::system::kSection, keys::system::kTop1, 1);
     EXPECT_EQ(Bytes(),
               "TOP1=9\r\n[SYSTEM]\r\n;TOP1=8\r\nTOP1=1\r\n  [ Group ]  \r\n  Name1 =x\r\n");
 }
@@ -394,35 +402,36 @@ TEST_F(SettingsFileTest, BadContentReadsDefaultsWhereNoValueCanBeFound) {
     std::string nul(withNul, sizeof withNul - 1);
     Put(nul + "Bad=\x81\x20X\xFF\r\n[Broken\r\nLeft1=7\r\n[Group\r\n");
     SettingsFile s(path_);
-    EXPECT_EQ(s.ReadNumber("SYSTEM", "TOP1", 0), 5);
+    EXPECT_EQ(s.ReadNumber(keys::system::kSection, keys::system::kTop1, 0), 5);
     EXPECT_EQ(s.ReadNumber("SYSTEM", "A", -1), 1);  // NUL bytes trimmed as control characters
     // A lead byte before a blank is no character; a lone FF is U+F8F5 in the Windows table.
     EXPECT_EQ(s.ReadText("SYSTEM", "Bad", ""), "\xEF\xBF\xBD X\xEF\xA3\xB5");
     EXPECT_EQ(s.ReadNumber("Broken", "Left1", -1), -1);
-    EXPECT_EQ(s.ReadText("Group", "Name1", "d"), "d");
-    s.WriteNumber("SYSTEM", "TOP1", 6);
-    EXPECT_EQ(s.ReadNumber("SYSTEM", "TOP1", 0), 6);
+    EXPECT_EQ(s.ReadText(keys::group::kSection, keys::group::StageKey(keys::group::kName, 1), "d"),
+              "d");
+    s.WriteNumber(keys::system::kSection, keys::system::kTop1, 6);
+    EXPECT_EQ(s.ReadNumber(keys::system::kSection, keys::system::kTop1, 0), 6);
 
     // Lines of megabytes, and half a million lines that each only open a bracket.
     Put("[SYSTEM]\r\nBig=" + std::string(5 << 20, 'x') + "\r\n" + std::string(3 << 20, '[') +
         "\r\nTOP1=5\r\n");
     EXPECT_EQ(s.ReadText("SYSTEM", "Big", "").size(), 2047u);
-    EXPECT_EQ(s.ReadNumber("SYSTEM", "TOP1", 0), 5);
+    EXPECT_EQ(s.ReadNumber(keys::system::kSection, keys::system::kTop1, 0), 5);
     std::string brackets;
     for (int i = 0; i < 500000; ++i) {
         brackets += "[\n";
     }
     Put(brackets + "=\n[SYSTEM\n");
-    EXPECT_EQ(s.ReadNumber("SYSTEM", "TOP1", -1), -1);
-    s.WriteNumber("SYSTEM", "TOP1", 1);
-    EXPECT_EQ(s.ReadNumber("SYSTEM", "TOP1", -1), 1);
+    EXPECT_EQ(s.ReadNumber(keys::system::kSection, keys::system::kTop1, -1), -1);
+    s.WriteNumber(keys::system::kSection, keys::system::kTop1, 1);
+    EXPECT_EQ(s.ReadNumber(keys::system::kSection, keys::system::kTop1, -1), 1);
 }
 
 TEST_F(SettingsFileTest, UnwritableFileRaisesErrorWithFullName) {
     std::string inMissingDir = (dir_ / "gone" / "kvora.ini").string();
     SettingsFile missingDir(inMissingDir);
     try {
-        missingDir.WriteNumber("SYSTEM", "TOP1", 1);
+        missingDir.WriteNumber(keys::system::kSection, keys::system::kTop1, 1);
         FAIL() << "no error";
     } catch (const SettingsWriteError& e) {
         EXPECT_EQ(std::string(e.what()), "Unable to write to " + inMissingDir);
@@ -430,8 +439,9 @@ TEST_F(SettingsFileTest, UnwritableFileRaisesErrorWithFullName) {
 
     fs::create_directory(path_);  // a directory where the file should be
     SettingsFile isDir(path_);
-    EXPECT_EQ(isDir.ReadNumber("SYSTEM", "TOP1", 3), 3);
-    EXPECT_THROW(isDir.WriteNumber("SYSTEM", "TOP1", 1), SettingsWriteError);
+    EXPECT_EQ(isDir.ReadNumber(keys::system::kSection, keys::system::kTop1, 3), 3);
+    EXPECT_THROW(isDir.WriteNumber(keys::system::kSection, keys::system::kTop1, 1),
+                 SettingsWriteError);
 }
 
 TEST_F(SettingsFileTest, ReadOnlyFileStaysUnwritten) {
@@ -441,7 +451,7 @@ TEST_F(SettingsFileTest, ReadOnlyFileStaysUnwritten) {
     Put("[SYSTEM]\r\nTOP1=1\r\n");
     fs::permissions(path_, fs::perms::owner_read);
     SettingsFile s(path_);
-    EXPECT_THROW(s.WriteNumber("SYSTEM", "TOP1", 2), SettingsWriteError);
+    EXPECT_THROW(s.WriteNumber(keys::system::kSection, keys::system::kTop1, 2), SettingsWriteError);
     EXPECT_EQ(Bytes(), "[SYSTEM]\r\nTOP1=1\r\n");
 }
 
@@ -462,7 +472,7 @@ TEST_F(SettingsFileTest, OldFileIntactWhenTheNewOneCannotBeWritten) {
     setrlimit(RLIMIT_FSIZE, &small);
     bool threw = false;
     try {
-        s.WriteText("SYSTEM", "toptitle", std::string(500, 'x'));
+        s.WriteText(keys::system::kSection, keys::system::kTopTitle, std::string(500, 'x'));
     } catch (const SettingsWriteError& e) {
         threw = true;
         EXPECT_EQ(std::string(e.what()), "Unable to write to " + path_);
@@ -473,7 +483,7 @@ TEST_F(SettingsFileTest, OldFileIntactWhenTheNewOneCannotBeWritten) {
     EXPECT_TRUE(threw);
     EXPECT_EQ(Bytes(), old);
     EXPECT_THAT(StrayEntries(), IsEmpty());  // the partial temporary file is gone
-    EXPECT_EQ(s.ReadText("SYSTEM", "toptitle", ""), "辩论赛");
+    EXPECT_EQ(s.ReadText(keys::system::kSection, keys::system::kTopTitle, ""), "辩论赛");
 }
 
 TEST_F(SettingsFileTest, ReplacementKeepsModeAndSymbolicLink) {
@@ -487,7 +497,7 @@ TEST_F(SettingsFileTest, ReplacementKeepsModeAndSymbolicLink) {
     fs::create_symlink(real, path_);
 
     SettingsFile s(path_);
-    s.WriteNumber("SYSTEM", "TOP1", 2);
+    s.WriteNumber(keys::system::kSection, keys::system::kTop1, 2);
     EXPECT_TRUE(fs::is_symlink(path_));
     EXPECT_EQ(Bytes(), "[SYSTEM]\nTOP1=2\n");
     struct stat st {};
@@ -500,20 +510,25 @@ TEST_F(SettingsFileTest, ValueChangesKeepLaterKeysInPlace) {
     SettingsFile s(path_);
     // Each value grows or shrinks the file; every later key must still be found whole.
     s.WriteText("SYSTEM", "TopTitle", "");
-    s.WriteText("SYSTEM", "Name_True", "一个很长很长的名字");
-    s.WriteNumber("TIMELABEL", "Top", 5);
+    s.WriteText(keys::system::kSection, keys::system::kNameTrue, "一个很长很长的名字");
+    s.WriteNumber(keys::timelabel::kSection, keys::timelabel::kTop, 5);
     s.WriteText("SYSTEM", "name_false", "  b  ");
-    EXPECT_EQ(s.ReadText("SYSTEM", "toptitle", "d"), "");
-    EXPECT_EQ(s.ReadText("SYSTEM", "Name_True", ""), "一个很长很长的名字");
-    EXPECT_EQ(s.ReadText("SYSTEM", "Name_False", ""), "b");
-    EXPECT_EQ(s.ReadNumber("SYSTEM", "BKColor", 0), 255);
-    EXPECT_EQ(s.ReadNumber("TIMELABEL", "Top", 0), 5);
-    EXPECT_EQ(s.ReadText("Group", "Name1", ""), "第1阶段");
-    s.WriteText("Group", "Time2", "04:00");
+    EXPECT_EQ(s.ReadText(keys::system::kSection, keys::system::kTopTitle, "d"), "");
+    EXPECT_EQ(s.ReadText(keys::system::kSection, keys::system::kNameTrue, ""),
+              "一个很长很长的名字");
+    EXPECT_EQ(s.ReadText(keys::system::kSection, keys::system::kNameFalse, ""), "b");
+    EXPECT_EQ(s.ReadNumber(keys::system::kSection, keys::system::kBkColor, 0), 255);
+    EXPECT_EQ(s.ReadNumber(keys::timelabel::kSection, keys::timelabel::kTop, 0), 5);
+    EXPECT_EQ(s.ReadText(keys::group::kSection, keys::group::StageKey(keys::group::kName, 1), ""),
+              "第1阶段");
+    s.WriteText(keys::group::kSection, keys::group::StageKey(keys::group::kTime, 2), "04:00");
     EXPECT_EQ(s.ReadText("Group", "time2", ""), "04:00");
     SettingsFile fresh(path_);
-    for (const char* key : {"toptitle", "Name_True", "Name_False", "BKColor"}) {
-        EXPECT_EQ(fresh.ReadText("SYSTEM", key, "?"), s.ReadText("SYSTEM", key, "!")) << key;
+    for (const char* key : {keys::system::kTopTitle, keys::system::kNameTrue,
+                            keys::system::kNameFalse, keys::system::kBkColor}) {
+        EXPECT_EQ(fresh.ReadText(keys::system::kSection, key, "?"),
+                  s.ReadText(keys::system::kSection, key, "!"))
+            << key;
     }
 }
 
@@ -522,9 +537,9 @@ TEST_F(SettingsFileTest, WriteGroupReplacesTheFileOnceOnCommit) {
     SettingsFile s(path_);
     {
         SettingsFile::WriteGroup group(s);
-        s.WriteNumber("TIMELABEL", "Top", 1);
-        s.WriteNumber("SYSTEM", "TOP1", 2);
-        EXPECT_EQ(s.ReadNumber("TIMELABEL", "Top", 0), 1);
+        s.WriteNumber(keys::timelabel::kSection, keys::timelabel::kTop, 1);
+        s.WriteNumber(keys::system::kSection, keys::system::kTop1, 2);
+        EXPECT_EQ(s.ReadNumber(keys::timelabel::kSection, keys::timelabel::kTop, 0), 1);
         EXPECT_EQ(Bytes(), kWindowsFile);  // nothing on disk yet
         group.Commit();
     }
@@ -534,15 +549,15 @@ TEST_F(SettingsFileTest, WriteGroupReplacesTheFileOnceOnCommit) {
 
     {
         SettingsFile::WriteGroup dropped(s);
-        s.WriteNumber("TIMELABEL", "Top", 99);
+        s.WriteNumber(keys::timelabel::kSection, keys::timelabel::kTop, 99);
     }
     EXPECT_EQ(Bytes(), expected);
-    EXPECT_EQ(s.ReadNumber("TIMELABEL", "Top", 0), 1);
+    EXPECT_EQ(s.ReadNumber(keys::timelabel::kSection, keys::timelabel::kTop, 0), 1);
 
     SettingsFile::WriteGroup failing(s);
     fs::remove(path_);
     fs::create_directory(path_);
-    s.WriteNumber("SYSTEM", "TOP1", 3);
+    s.WriteNumber(keys::system::kSection, keys::system::kTop1, 3);
     EXPECT_THROW(failing.Commit(), SettingsWriteError);
 }
 

@@ -9,8 +9,10 @@
 #include <string>
 
 #include "FontStyle.h"
+#include "Keys.h"
 #include "SettingsFile.h"
 #include "StoredFont.h"
+#include "TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -57,9 +59,8 @@ LabelLook FullLook() {
 class StoredFontTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "stored_font_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        ASSERT_FALSE(temp_.Path().empty());
+        dir_ = temp_.Path();
         exeDir_ = (dir_ / "bin").string() + "/";
         fs::create_directory(dir_ / "bin");
         settings_ = std::make_unique<SettingsFile>((dir_ / "kvora.ini").string());
@@ -74,8 +75,6 @@ protected:
         } else {
             unsetenv("XDG_DATA_HOME");
         }
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
     }
 
     void PutIni(const std::string& text) { Put((dir_ / "kvora.ini").string(), text); }
@@ -89,6 +88,7 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
+    TempDir temp_{"stored_font"};
     fs::path dir_;
     std::string exeDir_;
     std::string userDir_;
@@ -220,6 +220,91 @@ TEST_F(StoredFontTest, WritesTheKeysInOrderWithNarrowValuesAsTheyAre) {
     EXPECT_EQ(Ini(), expected);
 }
 
+// Each field reads and writes its own member under its own key: a change to one value alone
+// comes back alone, whichever field it is.
+TEST_F(StoredFontTest, EachEffectFieldCarriesItsOwnValue) {
+    const LabelEffect defaults;
+    for (const EffectField& field : kEffectFields) {
+        LabelLook look;
+        // A value no field has by default, within the member's width.
+        const int32_t value = field.kind == EffectKind::Flag     ? 1
+                              : field.kind == EffectKind::Color  ? 0x123456
+                              : field.kind == EffectKind::Choice ? field.max
+                                                                 : field.min + 1;
+        field.Set(look.Effect, value);
+        ASSERT_NE(look.Effect, defaults) << field.key;
+        WriteStoredFont(*settings_, look, "S", exeDir_);
+        EXPECT_EQ(settings_->ReadNumber("S", field.key, -99), value) << field.key;
+
+        // Read into a look whose effect is all defaults, then compare member by member.
+        LabelLook read;
+        ReadStoredFont(*settings_, read, "S", exeDir_);
+        for (const EffectField& other : kEffectFields)
+            EXPECT_EQ(other.Get(read.Effect), &other == &field ? value : other.Get(defaults))
+                << field.key << " read back into " << other.key;
+    }
+}
+
+// The table against the stored form: each key, the width its integer is cut to, and the last
+// choice of the two choices.
+TEST_F(StoredFontTest, EffectFieldsCutStoredIntegersToTheirWidths) {
+    const struct {
+        const char* key;
+        int32_t stored;
+        int32_t expected;
+    } cases[] = {
+        {keys::font::kAlpha, 300, 44},
+        {keys::font::kBlur, -1, 255},
+        {keys::font::kNoise, 256, 0},
+        {keys::font::kSpray, 511, 255},
+        {keys::font::kAngle, 40000, -25536},
+        {keys::font::kOutline, 2, 1},
+        {keys::font::kHorzMirror, -1, 1},
+        {keys::font::kVertMirror, 0, 0},
+        {keys::font::kShadow, 7, 1},
+        {keys::font::kShadowAlpha, 356, 100},
+        {keys::font::kShadowBlur, 257, 1},
+        {keys::font::kShadowColor, -2147483643, -2147483643},
+        {keys::font::kShadowOffsetX, 200, -56},
+        {keys::font::kShadowOffsetY, -129, 127},
+        {keys::font::kGradual, 1, 1},
+        {keys::font::kGradualStartColor, 0x7FFFFFFF, 0x7FFFFFFF},
+        {keys::font::kGradualEndColor, -1, -1},
+        {keys::font::kGradualStyle, 5, 5},
+        {keys::font::kGradualStyle, 6, 0},
+        {keys::font::kTexture, 0, 0},
+        {keys::font::kTextureMode, 3, 3},
+        {keys::font::kTextureMode, 260, 0},
+    };
+    for (const auto& c : cases) {
+        const EffectField* field = FindEffectField(c.key);
+        ASSERT_NE(field, nullptr) << c.key;
+        PutIni(std::string("[S]\n") + c.key + "=" + std::to_string(c.stored) + "\n");
+        LabelLook look;
+        ReadStoredFont(*settings_, look, "S", exeDir_);
+        EXPECT_EQ(field->Get(look.Effect), c.expected) << c.key << "=" << c.stored;
+    }
+}
+
+TEST_F(StoredFontTest, KeyListIsTheOrderOfTheWrite) {
+    WriteStoredFont(*settings_, FullLook(), "S", exeDir_);
+    std::string written;
+    for (const char* key : StoredFontKeys()) {
+        written += key;
+        written += '=';
+    }
+    std::string fromFile;
+    const std::string ini = Ini();
+    for (size_t at = ini.find("\r\n") + 2; at < ini.size();) {
+        const size_t eq = ini.find('=', at);
+        fromFile += ini.substr(at, eq + 1 - at);
+        at = ini.find("\r\n", eq) + 2;
+    }
+    EXPECT_EQ(fromFile, written);
+    EXPECT_EQ(FindEffectField("alpha"), nullptr);  // exact spelling only
+    EXPECT_EQ(FindEffectField(keys::font::kFontSize), nullptr);
+}
+
 TEST_F(StoredFontTest, WrittenLookReadsBackTheSame) {
     const LabelLook written = FullLook();
     WriteStoredFont(*settings_, written, "TimeLabel", exeDir_);
@@ -269,7 +354,7 @@ TEST_F(StoredFontTest, HeldPictureIsWrittenEvenWithTextureOff) {
     Put(exeDir_ + "Limit.jpg", "old picture, replaced");
     WriteStoredFont(*settings_, look, "Limit", exeDir_);
     EXPECT_EQ(Get(exeDir_ + "Limit.jpg"), "new picture");
-    EXPECT_EQ(settings_->ReadFlag("Limit", "Texture", true), false);
+    EXPECT_EQ(settings_->ReadFlag(keys::look::kLimit, keys::font::kTexture, true), false);
 
     // Without a picture no file is made, and an old one is left alone.
     LabelLook plain;
@@ -289,10 +374,10 @@ TEST_F(StoredFontTest, WritingTheClockFontLeavesTheClockOptionsAlone) {
     EXPECT_EQ(ini.rfind("[TIMELABEL]\r\n" + options + "FontSize=72\r\n", 0), 0u) << ini;
     EXPECT_NE(ini.find("TextureMode=3\r\n[SOUND]\r\nSound_Start=a.wav\r\n"), std::string::npos)
         << ini;
-    EXPECT_EQ(settings_->ReadNumber("TIMELABEL", "Top", 0), 300);
-    EXPECT_TRUE(settings_->ReadFlag("TIMELABEL", "Bold", false));
-    EXPECT_TRUE(settings_->ReadFlag("TIMELABEL", "UnderLine", false));
-    EXPECT_FALSE(settings_->ReadFlag("TIMELABEL", "AddZero", true));
+    EXPECT_EQ(settings_->ReadNumber(keys::timelabel::kSection, keys::timelabel::kTop, 0), 300);
+    EXPECT_TRUE(settings_->ReadFlag(keys::timelabel::kSection, keys::timelabel::kBold, false));
+    EXPECT_TRUE(settings_->ReadFlag(keys::timelabel::kSection, keys::timelabel::kUnderLine, false));
+    EXPECT_FALSE(settings_->ReadFlag(keys::timelabel::kSection, keys::timelabel::kAddZero, true));
 }
 
 TEST_F(StoredFontTest, UnwritablePictureRaisesTheErrorAndStopsTheWrite) {
@@ -310,8 +395,8 @@ TEST_F(StoredFontTest, UnwritablePictureRaisesTheErrorAndStopsTheWrite) {
             EXPECT_EQ(std::string(e.what()), "Unable to write to " + file);
         }
         // The font keys came first; the effect keys after the picture were not written.
-        EXPECT_EQ(settings_->ReadNumber("Title2", "FontSize", 0), 72);
-        EXPECT_EQ(settings_->ReadNumber("Title2", "Alpha", -1), -1);
+        EXPECT_EQ(settings_->ReadNumber(keys::look::kTitle2, keys::font::kFontSize, 0), 72);
+        EXPECT_EQ(settings_->ReadNumber(keys::look::kTitle2, keys::font::kAlpha, -1), -1);
     }
 }
 

@@ -107,4 +107,17 @@ TEST(TrimText, RemovesBlanksAndControlsAtBothEndsOnly) {
     EXPECT_EQ(TrimText(""), "");
 }
 
+// The view form stays within the text it was given; bytes of a multi-byte character (all 0x80
+// and above) are never taken for blanks.
+TEST(TrimText, ViewFormPointsIntoTheText) {
+    const std::string text = "\t 正 方\r\n";
+    const std::string_view trimmed = TrimmedView(text);
+    EXPECT_EQ(trimmed, "正 方");
+    EXPECT_EQ(trimmed.data(), text.data() + 2);
+    EXPECT_EQ(TrimmedView(std::string_view("\0x\0", 3)), "x");
+    EXPECT_EQ(TrimmedView("\xA0\xA0"), "\xA0\xA0");
+    EXPECT_EQ(TrimmedView(" \xE3\x80\x80 "), "\xE3\x80\x80");  // an ideographic space stays
+    EXPECT_EQ(TrimmedView(" \x01\x7f"), "");
+}
+
 }  // namespace

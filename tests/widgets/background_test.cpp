@@ -70,6 +70,27 @@ private slots:
         QCOMPARE(img.pixelColor(63, 47), QColor(196, 196, 255));
     }
 
+    // The stored window colour: a system colour (highest byte 0x80, stored negative) is the
+    // Windows default of that colour, not the near-black of its low bytes.
+    void storedFlatColour_data() {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<QColor>("expected");
+        QTest::newRow("design default") << 16762052 << QColor(196, 196, 255);
+        QTest::newRow("window (system 5)") << -2147483643 << QColor(Qt::white);
+        QTest::newRow("button face (system 15)") << -2147483633 << QColor(240, 240, 240);
+        QTest::newRow("window text (system 8)") << -2147483640 << QColor(Qt::black);
+    }
+    void storedFlatColour() {
+        QFETCH(int, stored);
+        QFETCH(QColor, expected);
+        Background b;
+        b.resize(40, 30);
+        b.setStoredFlatColor(stored);
+        const QImage img = Composed(b);
+        QCOMPARE(img.pixelColor(0, 0), expected);
+        QCOMPARE(img.pixelColor(39, 29), expected);
+    }
+
     // The picture sits on the gradient: outside a centred picture the gradient shows.
     void pictureOverGradient() {
         Background b;

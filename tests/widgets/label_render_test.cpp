@@ -92,9 +92,9 @@ private slots:
     void textureColoursFillTheGlyphs_data();
     void textureColoursFillTheGlyphs();
     void textureIsDecodedOncePerPicture();
+    void aRendererDrawsAsTheOneOffFormsDo();
     void noiseAndSprayAreTheSameAtEveryRender();
     void pixelRatioScalesTheImage();
-    void storedColoursMapToScreenColours();
     void badValuesStayWithinBounds_data();
     void badValuesStayWithinBounds();
     void brokenOrHugeTexturesAreRefused();
@@ -394,16 +394,39 @@ void LabelRenderTest::textureIsDecodedOncePerPicture() {
     picture.fill(Qt::yellow);
     LabelLook look = PlainLook();
     look.TextureJpeg = Bytes(Jpeg(picture));
-    const QImage first = TextureImage(look);
+    LabelRenderer renderer;
+    const QImage first = renderer.Texture(look);
     QVERIFY(!first.isNull());
     LabelLook copy = look;  // a copy shares the picture
-    QCOMPARE(TextureImage(copy).cacheKey(), first.cacheKey());
+    QCOMPARE(renderer.Texture(copy).cacheKey(), first.cacheKey());
     // The same bytes read again from a file are another picture, decoded afresh but equal.
     LabelLook reread = look;
     reread.TextureJpeg = Bytes(Jpeg(picture));
-    const QImage second = TextureImage(reread);
+    const QImage second = renderer.Texture(reread);
     QVERIFY(second.cacheKey() != first.cacheKey());
     QCOMPARE(second, first);
+    // What a renderer keeps is its own: another one decodes for itself, and after Clear() this one
+    // decodes again.
+    LabelRenderer other;
+    QVERIFY(other.Texture(look).cacheKey() != first.cacheKey());
+    renderer.Clear();
+    QVERIFY(renderer.Texture(look).cacheKey() != first.cacheKey());
+    QCOMPARE(renderer.Texture(look), first);
+}
+
+void LabelRenderTest::aRendererDrawsAsTheOneOffFormsDo() {
+    // The kept layouts must not change what is drawn, whatever the order of the requests.
+    LabelLook shadowed = PlainLook(40);
+    shadowed.Effect.Shadow = true;
+    shadowed.Effect.Blur = 20;
+    LabelRenderer renderer;
+    for (int round = 0; round < 2; ++round) {
+        for (const QString& caption : {u"1:00"_s, u"0:59"_s, u"1:00"_s}) {
+            QCOMPARE(renderer.Size(caption, shadowed), LabelSize(caption, shadowed));
+            QCOMPARE(renderer.Render(caption, shadowed, 2.0), RenderLabel(caption, shadowed, 2.0));
+            QCOMPARE(renderer.Render(caption, PlainLook()), RenderLabel(caption, PlainLook()));
+        }
+    }
 }
 
 void LabelRenderTest::noiseAndSprayAreTheSameAtEveryRender() {
@@ -440,15 +463,6 @@ void LabelRenderTest::pixelRatioScalesTheImage() {
     QCOMPARE(two.devicePixelRatio(), 2.0);
     QCOMPARE(two.size(), one.size() * 2);
     QCOMPARE(LabelSize(u"4:00"_s, look), one.size());
-}
-
-void LabelRenderTest::storedColoursMapToScreenColours() {
-    QCOMPARE(ColorFromStored(16762052), QColor(196, 196, 255));
-    QCOMPARE(ColorFromStored(0x800080), QColor(128, 0, 128));
-    QCOMPARE(ColorFromStored(static_cast<StoredColor>(0x80000008)),
-             QColor(Qt::black));  // window text
-    QCOMPARE(ColorFromStored(static_cast<StoredColor>(0x80000005)), QColor(Qt::white));  // window
-    QCOMPARE(StoredFromColor(QColor(196, 196, 255)), 16762052);
 }
 
 void LabelRenderTest::badValuesStayWithinBounds_data() {
