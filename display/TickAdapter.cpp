@@ -4,18 +4,14 @@
 #include <algorithm>
 #include <memory>
 
-TickAdapter::TickAdapter(std::function<void(int)> tick, std::function<bool(int)> enabled,
-                         Clock clock, QObject* parent)
-    : QObject(parent),
-      tick_(std::move(tick)),
-      enabled_(std::move(enabled)),
-      clock_(std::move(clock)) {
+TickAdapter::TickAdapter(std::function<void(Side)> tick, Clock clock, QObject* parent)
+    : QObject(parent), tick_(std::move(tick)), clock_(std::move(clock)) {
     if (!clock_) {
         auto elapsed = std::make_shared<QElapsedTimer>();
         elapsed->start();
         clock_ = [elapsed] { return elapsed->nsecsElapsed(); };
     }
-    for (int t = 1; t <= 2; ++t) {
+    for (Side t : {Side::A, Side::B}) {
         QTimer& q = At(t).timer;
         q.setTimerType(Qt::PreciseTimer);
         // Single shots re-armed at each boundary keep the phase of the run; a repeating timer
@@ -26,15 +22,15 @@ TickAdapter::TickAdapter(std::function<void(int)> tick, std::function<bool(int)>
     }
 }
 
-TickAdapter::Channel& TickAdapter::At(int timer) { return channels_[timer == 2 ? 1 : 0]; }
-const TickAdapter::Channel& TickAdapter::At(int timer) const {
-    return channels_[timer == 2 ? 1 : 0];
+TickAdapter::Channel& TickAdapter::At(Side timer) { return channels_[timer == Side::B ? 1 : 0]; }
+const TickAdapter::Channel& TickAdapter::At(Side timer) const {
+    return channels_[timer == Side::B ? 1 : 0];
 }
-const QTimer& TickAdapter::Timer(int timer) const { return At(timer).timer; }
-bool TickAdapter::IsRunning(int timer) const { return At(timer).running; }
-int64_t TickAdapter::CarryNs(int timer) const { return At(timer).carry; }
+const QTimer& TickAdapter::Timer(Side timer) const { return At(timer).timer; }
+bool TickAdapter::IsRunning(Side timer) const { return At(timer).running; }
+int64_t TickAdapter::CarryNs(Side timer) const { return At(timer).carry; }
 
-void TickAdapter::SetEnabled(int timer, bool enabled) {
+void TickAdapter::SetEnabled(Side timer, bool enabled) {
     Channel& c = At(timer);
     if (enabled == c.running) return;
     const int64_t now = clock_();
@@ -53,27 +49,17 @@ void TickAdapter::SetEnabled(int timer, bool enabled) {
     c.carry = ticking_ == timer ? 0 : std::max<int64_t>(0, now - c.base - c.ticked * kTenthNs);
 }
 
-void TickAdapter::Poll(int timer) {
+void TickAdapter::Poll(Side timer) {
     Channel& c = At(timer);
     if (!c.running) return;
-    if (!enabled_(timer)) {  // the engine stopped it and we missed the news
-        SetEnabled(timer, false);
-        return;
-    }
     const int64_t due = (clock_() - c.base) / kTenthNs;
     const uint64_t generation = c.generation;
-    const int outer = ticking_;
+    const std::optional<Side> outer = ticking_;
     ticking_ = timer;
+    // A stop told from inside a tick clears `running`; a stop and restart bumps the generation.
     while (c.running && c.generation == generation && c.ticked < due) {
         ++c.ticked;
         tick_(timer);
-        if (c.generation != generation) break;  // stopped and restarted inside the tick
-        if (!enabled_(timer)) {
-            // The engine stopped this timer without (yet) telling us: same as a stop on this
-            // boundary.
-            if (c.running) SetEnabled(timer, false);
-            break;
-        }
     }
     ticking_ = outer;
     if (c.running) Arm(c, clock_());

@@ -37,9 +37,15 @@ void FiveStages(SettingsFile& s) {
     s.WriteFlag("Group", "Share5", true);
 }
 
+QStringList Utf8List(std::initializer_list<const char*> items) {
+    QStringList list;
+    for (const char* item : items) list << QString::fromUtf8(item);
+    return list;
+}
+
 QStringList AllPositionKeys() {
-    return {"Top",   "LableTop", "TOP1",     "TOP2",      "TOP3",   "Left1",
-            "Left2", "Left3",    "LimitTop", "LimitLeft", "GifTop", "GifLeft"};
+    return Utf8List({"Top", "LableTop", "TOP1", "TOP2", "TOP3", "Left1", "Left2", "Left3",
+                     "LimitTop", "LimitLeft", "GifTop", "GifLeft"});
 }
 
 }  // namespace
@@ -87,9 +93,9 @@ private slots:
         QStringList texts;
         for (QAction* a : w.window->PopupMenu->actions())
             texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
-        QCOMPARE(texts, (QStringList{"开始/切换", "停止", "暂停", "-", "上一阶段", "下一阶段",
-                                     "选择阶段", "-", "设置", "-", "按钮显示", "最小化", "-",
-                                     "关于", "帮助", "退出"}));
+        QCOMPARE(texts,
+                 Utf8List({"开始/切换", "停止", "暂停", "-", "上一阶段", "下一阶段", "选择阶段",
+                           "-", "设置", "-", "按钮显示", "最小化", "-", "关于", "帮助", "退出"}));
         QCOMPARE(w.window->Action_start->shortcut(), QKeySequence(Qt::Key_F5));
         QCOMPARE(w.window->Action_NextTime->shortcut(), QKeySequence(Qt::Key_F12));
     }
@@ -187,7 +193,7 @@ private slots:
         {
             SettingsFile s(w.IniPath());
             for (const QString& key : AllPositionKeys()) {
-                const char* section = key == "Top" ? "TIMELABEL" : "SYSTEM";
+                const char* section = key == QLatin1String("Top") ? "TIMELABEL" : "SYSTEM";
                 QVERIFY2(s.ReadNumber(section, key.toStdString(), -99999) != -99999,
                          qPrintable(key));
             }
@@ -296,13 +302,13 @@ private slots:
 
         QTest::keyClick(&m, Qt::Key_F5);
         QVERIFY(engine.Timer1Enabled());
-        QVERIFY(m.Ticks().IsRunning(1));
+        QVERIFY(m.Ticks().IsRunning(Side::A));
         QTest::keyClick(&m, Qt::Key_F12);  // no stage change during a run
         QCOMPARE(engine.State().CurrentStage, 1);
 
         QTest::keyClick(&m, Qt::Key_F6);
         QVERIFY(!engine.Timer1Enabled());
-        QVERIFY(!m.Ticks().IsRunning(1));
+        QVERIFY(!m.Ticks().IsRunning(Side::A));
         QCOMPARE(m.cmdPause->text(), QStringLiteral("继续"));
         QTest::keyClick(&m, Qt::Key_F6);
         QVERIFY(engine.Timer1Enabled());
@@ -310,7 +316,7 @@ private slots:
         QTest::keyClick(&m, Qt::Key_F7);
         QCOMPARE(engine.GetRunState(), RunState::Stopped);
         QCOMPARE(m.cmdStart->text(), QStringLiteral("清零"));
-        QVERIFY(!m.Ticks().IsRunning(1));
+        QVERIFY(!m.Ticks().IsRunning(Side::A));
 
         // A double click on the background resets the stopped run, a second one starts it.
         QTest::mouseDClick(m.RzBK, Qt::LeftButton, {}, QPoint(kW - 20, kH / 3));
@@ -417,7 +423,7 @@ private slots:
         auto closeModal = [&] {
             QTimer::singleShot(200, [&] {
                 if (QWidget* modal = QApplication::activeModalWidget()) {
-                    seen << modal->metaObject()->className();
+                    seen << QString::fromLatin1(modal->metaObject()->className());
                     modal->close();
                 }
             });
@@ -426,7 +432,7 @@ private slots:
         m.Action_setExecute();
         closeModal();
         m.Action_aboutExecute();
-        QCOMPARE(seen, (QStringList{"TfrmConfig", "AboutBox"}));
+        QCOMPARE(seen, Utf8List({"TfrmConfig", "AboutBox"}));
         QCOMPARE(m.Engine().State().CurrentStage, 1);
     }
 
@@ -500,7 +506,7 @@ private slots:
         QCOMPARE(m.lbl_limitA->fontSize(), 20);
         QCOMPARE(m.lbl_limitB->fontSize(), 20);
         const ClockState& st = m.Engine().State();
-        QCOMPARE(QString::fromStdString(st.SoundStart), w.Path("start.wav"));
+        QCOMPARE(QString::fromStdString(st.SoundStart), w.Path(QStringLiteral("start.wav")));
         QCOMPARE(st.SoundOver, std::string("/abs/over.wav"));
         QVERIFY(!st.AddZero);
         QCOMPARE(m.lbl->caption(), QStringLiteral("0:00"));
@@ -522,7 +528,7 @@ private slots:
         });
         QImage picture(64, 48, QImage::Format_RGB32);
         picture.fill(Qt::darkGreen);
-        QVERIFY(picture.save(w.Path("bk.jpg"), "JPEG"));
+        QVERIFY(picture.save(w.Path(QStringLiteral("bk.jpg")), "JPEG"));
         w.window->LoadAppearance();  // the picture exists only now
         QVERIFY(w.window->RzBK->pictureVisible());
         QFETCH(int, style);
@@ -534,7 +540,7 @@ private slots:
             s.WriteText("SYSTEM", "BKfile", "bk.jpg");
             s.WriteNumber("SYSTEM", "BKColor", 0x00FF00);
         });
-        QFile bad(w.Path("bk.jpg"));
+        QFile bad(w.Path(QStringLiteral("bk.jpg")));
         QVERIFY(bad.open(QIODevice::WriteOnly));
         bad.write("not a picture at all");
         bad.close();
