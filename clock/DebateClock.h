@@ -40,8 +40,9 @@ bool CountDownTenth(ClockTime& clock);
 //   N11 ... N151         the items of the choose-stage menu (N_ChooseGroup)
 //
 // Names: classes derived from Qt classes use camelCase methods as Qt does; plain C++ classes
-// use PascalCase. Handler names taken from the window's components (cmdStartClick, N11Click,
-// Timer1Timer ...) stay as they are and forward to a function that says what it does.
+// use PascalCase. The names of the window's components and their handlers (lbl, cmdStartClick,
+// N11Click, Timer1Timer ...) keep their given spelling and forward to a function that says what
+// it does; TfrmMain, which carries them, stays PascalCase throughout to read as one piece.
 class DebateClock {
 public:
     DebateClock(SettingsFile& settings, DisplayPort& display, SoundPort& sound,

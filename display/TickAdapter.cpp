@@ -12,26 +12,26 @@ TickAdapter::TickAdapter(std::function<void(Side)> tick, Clock clock, QObject* p
         clock_ = [elapsed] { return elapsed->nsecsElapsed(); };
     }
     for (Side t : {Side::A, Side::B}) {
-        QTimer& q = At(t).timer;
+        QTimer& q = at(t).timer;
         q.setTimerType(Qt::PreciseTimer);
         // Single shots re-armed at each boundary keep the phase of the run; a repeating timer
         // would drift by the handling time of every timeout.
         q.setSingleShot(true);
         q.setInterval(100);
-        connect(&q, &QTimer::timeout, this, [this, t] { Poll(t); });
+        connect(&q, &QTimer::timeout, this, [this, t] { poll(t); });
     }
 }
 
-TickAdapter::Channel& TickAdapter::At(Side timer) { return channels_[timer == Side::B ? 1 : 0]; }
-const TickAdapter::Channel& TickAdapter::At(Side timer) const {
+TickAdapter::Channel& TickAdapter::at(Side timer) { return channels_[timer == Side::B ? 1 : 0]; }
+const TickAdapter::Channel& TickAdapter::at(Side timer) const {
     return channels_[timer == Side::B ? 1 : 0];
 }
-const QTimer& TickAdapter::Timer(Side timer) const { return At(timer).timer; }
-bool TickAdapter::IsRunning(Side timer) const { return At(timer).running; }
-int64_t TickAdapter::CarryNs(Side timer) const { return At(timer).carry; }
+const QTimer& TickAdapter::timerOf(Side timer) const { return at(timer).timer; }
+bool TickAdapter::isRunning(Side timer) const { return at(timer).running; }
+int64_t TickAdapter::carryNs(Side timer) const { return at(timer).carry; }
 
-void TickAdapter::SetEnabled(Side timer, bool enabled) {
-    Channel& c = At(timer);
+void TickAdapter::setEnabled(Side timer, bool enabled) {
+    Channel& c = at(timer);
     if (enabled == c.running) return;
     const int64_t now = clock_();
     if (enabled) {
@@ -40,7 +40,7 @@ void TickAdapter::SetEnabled(Side timer, bool enabled) {
         c.base = now - c.carry;
         c.ticked = 0;
         c.carry = 0;
-        Arm(c, now);
+        arm(c, now);
         return;
     }
     c.running = false;
@@ -49,8 +49,8 @@ void TickAdapter::SetEnabled(Side timer, bool enabled) {
     c.carry = ticking_ == timer ? 0 : std::max<int64_t>(0, now - c.base - c.ticked * kTenthNs);
 }
 
-void TickAdapter::Poll(Side timer) {
-    Channel& c = At(timer);
+void TickAdapter::poll(Side timer) {
+    Channel& c = at(timer);
     if (!c.running) return;
     const int64_t due = (clock_() - c.base) / kTenthNs;
     const uint64_t generation = c.generation;
@@ -62,16 +62,16 @@ void TickAdapter::Poll(Side timer) {
         tick_(timer);
     }
     ticking_ = outer;
-    if (c.running) Arm(c, clock_());
+    if (c.running) arm(c, clock_());
 }
 
-void TickAdapter::Arm(Channel& c, int64_t now) {
+void TickAdapter::arm(Channel& c, int64_t now) {
     const int64_t next = c.base + (c.ticked + 1) * kTenthNs;
     const int64_t waitNs = std::max<int64_t>(0, next - now);
     // Round up so the timeout never lands just short of the boundary and finds nothing due.
     c.timer.start(static_cast<int>((waitNs + 999'999) / 1'000'000));
 }
 
-void TickAdapter::ClearCarry() {
+void TickAdapter::clearCarry() {
     for (Channel& c : channels_) c.carry = 0;
 }

@@ -17,14 +17,14 @@
 // has elapsed and not been ticked yet, in order.
 //
 // The engine tells the adapter of every timer change, once, through the window
-// (DisplayPort::TimerEnabledChanged -> SetEnabled). A disable that arrives from inside a tick (a
+// (DisplayPort::TimerEnabledChanged -> setEnabled). A disable that arrives from inside a tick (a
 // time-out or a turn-limit stop in the middle of a catch-up) ends the catch-up there.
 //
 // The part of a tenth that had elapsed when a timer is disabled between ticks (pause, switch,
 // stop) is kept and given to that timer's next run, so pausing or switching neither gains nor
 // loses time. A disable from inside a tick happens on a tenth boundary and so carries nothing.
 //
-// Clearing: the window calls ClearCarry() on the engine's DisplayPort::RunReset, which comes on
+// Clearing: the window calls clearCarry() on the engine's DisplayPort::RunReset, which comes on
 // every way into Ready: every run starts through it (a single-clock run even stays there, with
 // cmdStart disabled, so F5 on a paused single clock restarts it without the old remainder),
 // every reset of a stopped run passes through it, and stage loads are only allowed in it. A
@@ -43,17 +43,17 @@ public:
 
     // Called by the window from DisplayPort::TimerEnabledChanged. Enabling a running timer or
     // disabling a stopped one changes nothing.
-    void SetEnabled(Side timer, bool enabled);
-    bool IsRunning(Side timer) const;
+    void setEnabled(Side timer, bool enabled);
+    bool isRunning(Side timer) const;
 
     // What a timeout does: catch up on the tenths due, then re-arm for the next boundary.
-    void Poll(Side timer);
+    void poll(Side timer);
 
-    void ClearCarry();
-    int64_t CarryNs(Side timer) const;
+    void clearCarry();
+    int64_t carryNs(Side timer) const;
 
     // The underlying single-shot timer, so tests can see when the next timeout is due.
-    const QTimer& Timer(Side timer) const;
+    const QTimer& timerOf(Side timer) const;
 
 private:
     struct Channel {
@@ -65,9 +65,9 @@ private:
         uint64_t generation = 0;  // bumped by every enable, so a catch-up never outlives its run
     };
 
-    Channel& At(Side timer);
-    const Channel& At(Side timer) const;
-    void Arm(Channel& c, int64_t now);
+    Channel& at(Side timer);
+    const Channel& at(Side timer) const;
+    void arm(Channel& c, int64_t now);
 
     std::function<void(Side)> tick_;
     Clock clock_;

@@ -408,8 +408,8 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         return;
     }
     closed_ = true;
-    ticks_->SetEnabled(Side::A, false);
-    ticks_->SetEnabled(Side::B, false);
+    ticks_->setEnabled(Side::A, false);
+    ticks_->setEnabled(Side::B, false);
     if (!startupRefused_) {
         // A failed write must not keep the window open: the user asked to quit.
         Guarded([&] {
@@ -671,7 +671,7 @@ void TfrmMain::SetStartButton(const std::string& caption, bool enabled) {
     cmdStart->setEnabled(enabled);
 }
 
-void TfrmMain::RunReset() { ticks_->ClearCarry(); }
+void TfrmMain::RunReset() { ticks_->clearCarry(); }
 
 void TfrmMain::SetPauseCaption(const std::string& caption) { cmdPause->setText(Q(caption)); }
 
@@ -687,7 +687,7 @@ void TfrmMain::SetStageMenuItem(int k, const std::string& caption, bool visible)
     StageItems[k - 1]->setVisible(visible);
 }
 
-void TfrmMain::TimerEnabledChanged(Side timer, bool enabled) { ticks_->SetEnabled(timer, enabled); }
+void TfrmMain::TimerEnabledChanged(Side timer, bool enabled) { ticks_->setEnabled(timer, enabled); }
 
 void TfrmMain::ShowMessage(const std::string& caption, const std::string& text, MessageIcon icon) {
     ShowMessageBox(this, Q(caption), Q(text), icon);

@@ -302,13 +302,13 @@ private slots:
 
         QTest::keyClick(&m, Qt::Key_F5);
         QVERIFY(engine.Timer1Enabled());
-        QVERIFY(m.Ticks().IsRunning(Side::A));
+        QVERIFY(m.Ticks().isRunning(Side::A));
         QTest::keyClick(&m, Qt::Key_F12);  // no stage change during a run
         QCOMPARE(engine.State().CurrentStage, 1);
 
         QTest::keyClick(&m, Qt::Key_F6);
         QVERIFY(!engine.Timer1Enabled());
-        QVERIFY(!m.Ticks().IsRunning(Side::A));
+        QVERIFY(!m.Ticks().isRunning(Side::A));
         QCOMPARE(m.cmdPause->text(), QStringLiteral("继续"));
         QTest::keyClick(&m, Qt::Key_F6);
         QVERIFY(engine.Timer1Enabled());
@@ -316,7 +316,7 @@ private slots:
         QTest::keyClick(&m, Qt::Key_F7);
         QCOMPARE(engine.GetRunState(), RunState::Stopped);
         QCOMPARE(m.cmdStart->text(), QStringLiteral("清零"));
-        QVERIFY(!m.Ticks().IsRunning(Side::A));
+        QVERIFY(!m.Ticks().isRunning(Side::A));
 
         // A double click on the background resets the stopped run, a second one starts it.
         QTest::mouseDClick(m.RzBK, Qt::LeftButton, {}, QPoint(kW - 20, kH / 3));
@@ -334,6 +334,61 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m.Engine().GetRunState(), RunState::Stopped, 3000);
         QCOMPARE(m.lbl->caption(), QStringLiteral("00:00"));
         QCOMPARE(m.l_ms_a->caption(), QStringLiteral("0"));
+    }
+
+    // The clock that counts wears the cue's look and the stored emphasis; the other clock keeps
+    // its look and goes back to the style it had at the start.
+    void clockLooksFollowTheTurn() {
+        WindowUnderTest w([](SettingsFile& s) {
+            s.WriteText("Group", "Time1", "01:00");
+            s.WriteText("Group", "Alarm1", "00:59");
+            s.WriteNumber("Group", "Show1", 2);
+            s.WriteNumber("TimeLabel", "FontSize", 40);
+            s.WriteNumber("ALARM", "FontSize", 50);
+            s.WriteNumber("TIMELABEL", "Bold", 1);
+        });
+        TfrmMain& m = *w.window;
+        DebateClock& engine = m.Engine();
+        const FontStyleSet startA = m.lbl->fontStyle();
+        const FontStyleSet startB = m.lbl1->fontStyle();
+        QVERIFY(!(startA & fsBold) && !(startB & fsBold));
+        m.cmdStartClick();
+        QVERIFY(m.lbl->fontStyle() & fsBold);
+        QCOMPARE(m.lbl1->fontStyle(), startB);
+        for (int i = 0; i < 10; ++i) engine.Timer1Timer();  // 0:59.0, side A's alarm
+        QCOMPARE(m.lbl->fontSize(), 50);
+        QCOMPARE(m.l_ms_a->fontSize(), 25);
+        QCOMPARE(m.lbl1->fontSize(), 40);
+
+        m.cmdStartClick();  // side B's turn
+        QCOMPARE(m.lbl->fontStyle(), startA);
+        QVERIFY(m.lbl1->fontStyle() & fsBold);
+        for (int i = 0; i < 10; ++i) engine.Timer2Timer();
+        QCOMPARE(m.lbl1->fontSize(), 50);
+        QCOMPARE(m.lbl->fontSize(), 50);
+        QCOMPARE(m.lbl->fontStyle(), startA);
+        m.Action_stopExecute();
+    }
+
+    // Time carried over a pause survives a switch and is dropped when the run goes back to Ready.
+    void carryLivesUntilTheRunIsReset() {
+        WindowUnderTest w([](SettingsFile& s) {
+            s.WriteText("Group", "Time1", "01:00");
+            s.WriteNumber("Group", "Show1", 2);
+        });
+        TfrmMain& m = *w.window;
+        m.cmdStartClick();
+        QTest::qWait(150);
+        m.cmdStartClick();  // switch: side A's part of a tenth is kept
+        QVERIFY(m.Ticks().carryNs(Side::A) > 0);
+        QTest::qWait(120);
+        m.Action_pauseExecute();
+        QVERIFY(m.Ticks().carryNs(Side::B) > 0);
+        m.Action_stopExecute();
+        QVERIFY(m.Ticks().carryNs(Side::A) > 0);
+        m.cmdStartClick();  // reset: Ready again
+        QCOMPARE(m.Ticks().carryNs(Side::A), int64_t{0});
+        QCOMPARE(m.Ticks().carryNs(Side::B), int64_t{0});
     }
 
     void closeRefusedWhileCountingAllowedWhilePaused() {

@@ -12,7 +12,7 @@ constexpr Side A = Side::A;
 constexpr Side B = Side::B;
 
 // A stand-in for the engine: counts ticks per timer and can stop a timer from inside a tick the
-// way a turn-limit stop does (through the window, which calls SetEnabled re-entrantly).
+// way a turn-limit stop does (through the window, which calls setEnabled re-entrantly).
 struct FakeEngine {
     int64_t now = 0;
     std::vector<std::pair<Side, int64_t>> ticks;  // (timer, clock time of the tick)
@@ -26,10 +26,10 @@ struct FakeEngine {
     void Tick(Side t) {
         ticks.emplace_back(t, now);
         if (t == A && stopAfterTicks >= 0 && Count(A) == stopAfterTicks) {
-            adapter->SetEnabled(A, false);
+            adapter->setEnabled(A, false);
         }
     }
-    void Enable(Side t, bool on) { adapter->SetEnabled(t, on); }
+    void Enable(Side t, bool on) { adapter->setEnabled(t, on); }
     int Count(Side t) const {
         int n = 0;
         for (const auto& k : ticks) n += k.first == t;
@@ -38,7 +38,7 @@ struct FakeEngine {
     void At(int64_t ms) { now = ms * kMs; }
     void At(int64_t ms, Side poll) {
         At(ms);
-        adapter->Poll(poll);
+        adapter->poll(poll);
     }
 };
 
@@ -50,17 +50,17 @@ private slots:
     void lateTimeoutMakesUpTicksInOrder() {
         FakeEngine e;
         e.Enable(A, true);
-        QCOMPARE(e.adapter->Timer(A).interval(), 100);
+        QCOMPARE(e.adapter->timerOf(A).interval(), 100);
         e.At(99, A);
         QCOMPARE(e.Count(A), 0);
         e.At(350, A);  // the loop was busy: three tenths are owed
         QCOMPARE(e.Count(A), 3);
         // The next shot aims at the 400 ms boundary, not 100 ms after this late timeout.
-        QVERIFY(e.adapter->Timer(A).isActive());
-        QCOMPARE(e.adapter->Timer(A).interval(), 50);
+        QVERIFY(e.adapter->timerOf(A).isActive());
+        QCOMPARE(e.adapter->timerOf(A).interval(), 50);
         e.At(400, A);
         QCOMPARE(e.Count(A), 4);
-        QCOMPARE(e.adapter->Timer(A).interval(), 100);
+        QCOMPARE(e.adapter->timerOf(A).interval(), 100);
     }
 
     void slightlyLateTimeoutKeepsThePhase() {
@@ -68,7 +68,7 @@ private slots:
         e.Enable(B, true);
         e.At(101, B);
         QCOMPARE(e.Count(B), 1);
-        QCOMPARE(e.adapter->Timer(B).interval(), 99);
+        QCOMPARE(e.adapter->timerOf(B).interval(), 99);
         e.At(200, B);
         QCOMPARE(e.Count(B), 2);
     }
@@ -80,11 +80,11 @@ private slots:
         e.At(200, A);
         e.At(250);
         e.Enable(A, false);  // pause
-        QCOMPARE(e.adapter->CarryNs(A), 50 * kMs);
-        QVERIFY(!e.adapter->Timer(A).isActive());
+        QCOMPARE(e.adapter->carryNs(A), 50 * kMs);
+        QVERIFY(!e.adapter->timerOf(A).isActive());
         e.At(5000);
         e.Enable(A, true);  // continue
-        QCOMPARE(e.adapter->Timer(A).interval(), 50);
+        QCOMPARE(e.adapter->timerOf(A).interval(), 50);
         e.At(5049, A);
         QCOMPARE(e.Count(A), 2);
         e.At(5050, A);
@@ -106,7 +106,7 @@ private slots:
         e.At(345);
         e.Enable(B, false);
         e.Enable(A, true);
-        QCOMPARE(e.adapter->CarryNs(B), 15 * kMs);
+        QCOMPARE(e.adapter->carryNs(B), 15 * kMs);
         e.At(414, A);
         QCOMPARE(e.Count(A), 2);
         e.At(415, A);
@@ -125,10 +125,10 @@ private slots:
         e.Enable(A, true);
         e.At(570, A);  // five tenths owed, the second one stops the turn
         QCOMPARE(e.Count(A), 2);
-        QVERIFY(!e.adapter->IsRunning(A));
-        QVERIFY(!e.adapter->Timer(A).isActive());
+        QVERIFY(!e.adapter->isRunning(A));
+        QVERIFY(!e.adapter->timerOf(A).isActive());
         // The stop fell on a tenth boundary: the owed tenths and the fraction are not carried.
-        QCOMPARE(e.adapter->CarryNs(A), int64_t{0});
+        QCOMPARE(e.adapter->carryNs(A), int64_t{0});
         e.stopAfterTicks = -1;
         e.At(1000);
         e.Enable(A, true);
@@ -143,14 +143,14 @@ private slots:
         e.Enable(A, true);
         e.Enable(B, true);
         e.At(170);
-        e.adapter->Poll(A);
-        e.adapter->Poll(B);
+        e.adapter->poll(A);
+        e.adapter->poll(B);
         e.Enable(A, false);
         e.Enable(B, false);
-        QCOMPARE(e.adapter->CarryNs(A), 70 * kMs);
-        e.adapter->ClearCarry();
-        QCOMPARE(e.adapter->CarryNs(A), int64_t{0});
-        QCOMPARE(e.adapter->CarryNs(B), int64_t{0});
+        QCOMPARE(e.adapter->carryNs(A), 70 * kMs);
+        e.adapter->clearCarry();
+        QCOMPARE(e.adapter->carryNs(A), int64_t{0});
+        QCOMPARE(e.adapter->carryNs(B), int64_t{0});
         e.At(2000);
         e.Enable(A, true);
         e.At(2030, A);
@@ -167,17 +167,17 @@ private slots:
         e.At(100, A);
         QCOMPARE(e.Count(A), 1);
         e.Enable(B, false);  // a stopped timer stays stopped and keeps no carry
-        QCOMPARE(e.adapter->CarryNs(B), int64_t{0});
+        QCOMPARE(e.adapter->carryNs(B), int64_t{0});
     }
 
     // The real timers and clock: timeouts reach the engine through the event loop.
     void realTimersDeliverTicks() {
         int ticks = 0;
         TickAdapter adapter([&](Side) { ++ticks; });
-        adapter.SetEnabled(A, true);
-        QCOMPARE(adapter.Timer(A).timerType(), Qt::PreciseTimer);
+        adapter.setEnabled(A, true);
+        QCOMPARE(adapter.timerOf(A).timerType(), Qt::PreciseTimer);
         QTRY_VERIFY_WITH_TIMEOUT(ticks >= 3, 5000);
-        adapter.SetEnabled(A, false);
+        adapter.setEnabled(A, false);
         const int stoppedAt = ticks;
         QTest::qWait(250);
         QCOMPARE(ticks, stoppedAt);
