@@ -651,10 +651,12 @@ void TfrmMain::SetLabelText(ClockLabel label, const std::string& text) {
 }
 
 // Drawn a moment later, so that a cue's new look (given right after the text) is the one drawn.
-// The engine repeats it at every tick of the same second; the label draws a caption only once
-// per look and otherwise finds it among its recent pictures.
+// The engine repeats it at every tick of the same second: one drawing per new caption.
 void TfrmMain::PrepareNextCaption(ClockLabel label, const std::string& text) {
     const QString next = Q(text);
+    QString& last = label == ClockLabel::lbl1 ? preparedB_ : preparedA_;
+    if (next == last) return;
+    last = next;
     QTimer::singleShot(30, this, [target = QPointer<AALabel>(Label(label)), next] {
         if (target) target->prepareCaption(next);
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QString>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -193,6 +194,7 @@ private:
     std::unique_ptr<DebateClock> engine_;
     std::unique_ptr<TickAdapter> ticks_;
     DialogRunner dialogRunner_;
+    QString preparedA_, preparedB_;  // the next captions last drawn ahead for lbl and lbl1
     bool startupRefused_ = false;
     bool closed_ = false;
 
