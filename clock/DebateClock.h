@@ -30,14 +30,17 @@ bool CountDownTenth(ClockTime& clock);
 // DebateClockRun.cpp (run control), DebateClockSounds.cpp (cues), ClockText.cpp (free helpers).
 //
 // The window's components, by the names the engine uses for them:
-//   lbl, l_ms_a          side A's clock and its tenths digit (Timer1)
-//   lbl1, l_ms_b         side B's clock and its tenths digit (Timer2; also the shared clock on
-//                        side B's turns)
+//   lbl, l_ms_a          side A's clock and its tenths digit
+//   lbl1, l_ms_b         side B's clock and its tenths digit
+//   Timer1, Timer2       the 100 ms timers of side A and side B (Side::A, Side::B); Timer2 also
+//                        counts the shared clock, shown on lbl, on side B's turns
 //   lbl_Group            the stage name
 //   lbl_limitA/B         the turn counters of a cross-examination stage
 //   cmdStart, cmdPause   start/switch/reset button (its caption is the RunState), pause button
 //   OrvoPlayer           the media player behind the SoundPort
 //   N11 ... N151         the items of the choose-stage menu (N_ChooseGroup)
+// The rest (label_true and Label_false for the side names, RzBK for the background ...) are
+// listed in display/main.h.
 //
 // Names: classes derived from Qt classes use camelCase methods as Qt does; plain C++ classes
 // use PascalCase. The names of the window's components and their handlers (lbl, cmdStartClick,
