@@ -16,6 +16,12 @@ struct ClockTime {
 
 enum class RunState { Ready = 1, Running = 2, Stopped = 3 };
 
+// The cues of a run; each gives its sound and the clock look stored for it.
+enum class Cue { Start = 1, Alarm = 2, TimeOut = 3 };
+
+// Side A (the affirmative, left, Timer1) and side B (the negative, right, Timer2).
+enum class Side { A = 1, B = 2 };
+
 // The one timing state of the main window.
 struct ClockState {
     int32_t CurrentStage = 0;

@@ -24,12 +24,34 @@ std::string ClockText(int32_t minutes, int32_t seconds, int32_t startMinutes, bo
 bool CountDownTenth(ClockTime& clock);
 
 // The debate clock: stage programme, tick engine, run control, turn limits and sound cues.
-// It owns all run state; the window shows it through the DisplayPort.
+// It owns all run state and pushes everything the window shows through the DisplayPort.
+//
+// Files: DebateClockStages.cpp (stage programme), DebateClockTicks.cpp (ticks, turn limits),
+// DebateClockRun.cpp (run control), DebateClockSounds.cpp (cues), ClockText.cpp (free helpers).
+//
+// The window's components, by the names the engine uses for them:
+//   lbl, l_ms_a          side A's clock and its tenths digit
+//   lbl1, l_ms_b         side B's clock and its tenths digit
+//   Timer1, Timer2       the 100 ms timers of side A and side B (Side::A, Side::B); Timer2 also
+//                        counts the shared clock, shown on lbl, on side B's turns
+//   lbl_Group            the stage name
+//   lbl_limitA/B         the turn counters of a cross-examination stage
+//   cmdStart, cmdPause   start/switch/reset button (its caption is the RunState), pause button
+//   OrvoPlayer           the media player behind the SoundPort
+//   N11 ... N151         the items of the choose-stage menu (N_ChooseGroup)
+// The rest (label_true and Label_false for the side names, RzBK for the background ...) are
+// listed in display/main.h.
+//
+// Names: classes derived from Qt classes use camelCase methods as Qt does; plain C++ classes
+// use PascalCase. The names of the window's components and their handlers (lbl, cmdStartClick,
+// N11Click, Timer1Timer ...) keep their given spelling and forward to a function that says what
+// it does; TfrmMain, which carries them, stays PascalCase throughout to read as one piece.
 class DebateClock {
 public:
     DebateClock(SettingsFile& settings, DisplayPort& display, SoundPort& sound,
                 std::string programDir);
 
+    // For tests and read-only views; the window draws from what the DisplayPort hands it.
     ClockState& State() { return state_; }
     const ClockState& State() const { return state_; }
     const std::string& ProgramDir() const { return programDir_; }
@@ -39,38 +61,49 @@ public:
     bool Paused() const { return paused_; }
     bool Timer1Enabled() const { return timer1_; }
     bool Timer2Enabled() const { return timer2_; }
-    bool TimerEnabled(int timer) const { return timer == 1 ? timer1_ : timer2_; }
+    bool TimerEnabled(Side timer) const { return timer == Side::A ? timer1_ : timer2_; }
     int32_t LimitCounterA() const { return limitA_; }
     int32_t LimitCounterB() const { return limitB_; }
+
+    // The engine's part of the window's appearance load: the four cue sounds and AddZero.
+    void LoadAppearance();
 
     // Stage programme.
     void LoadStage();
     void FillStageMenu();
-    void Action_NextTimeExecute();
-    void Action_PriTimeExecute();
-    void N11Click(int tag);
+    void NextStage();
+    void PreviousStage();
+    void ChooseStage(int stage);
     // CurrentStage := 0, FillStageMenu, next stage: start-up and after the settings dialog.
     void SelectFirstStage();
 
-    // Tick engine.
-    void Timer1Timer();
-    void Timer2Timer();
-    void Tick(int timer) { timer == 1 ? Timer1Timer() : Timer2Timer(); }
+    // Tick engine: one tenth off the clock that `timer`'s side counts.
+    void Tick(Side timer) { timer == Side::A ? TickSideA() : TickSideB(); }
     void ShowClockTexts();
 
     // Run control.
-    void cmdStartClick();
-    void Action_stopExecute();
-    void Action_pauseExecute();
+    void StartSwitchOrReset();  // by RunState: start a run, switch the turn, reset a stopped run
+    void StopRun();
+    void TogglePause();
     bool FormCloseQuery() const;   // true: the window may close
     bool SettingsAllowed() const;  // Ready with cmdStart enabled
 
     // Sound cues.
     void PlaySoundFile(const std::string& path);
-    void SignalCue(int cue);
+    void SignalCue(Cue cue);
     void PreloadSounds();
     // Lets the next device failure show its box again (appearance reload).
     void ResetSoundFailure() { soundFailureShown_ = false; }
+
+    // The handlers by their component names.
+    void cmdStartClick() { StartSwitchOrReset(); }
+    void Action_stopExecute() { StopRun(); }
+    void Action_pauseExecute() { TogglePause(); }
+    void Action_NextTimeExecute() { NextStage(); }
+    void Action_PriTimeExecute() { PreviousStage(); }
+    void N11Click(int tag) { ChooseStage(tag); }
+    void Timer1Timer() { TickSideA(); }
+    void Timer2Timer() { TickSideB(); }
 
 private:
     SettingsFile& settings_;
@@ -88,7 +121,7 @@ private:
     bool soundFailureShown_ = false;
 
     // Every change of a timer goes through here so that the window's timer adapter hears of it.
-    void SetTimer(int timer, bool enabled);
+    void SetTimer(Side timer, bool enabled);
     void SetRunState(RunState state, bool startEnabled);
     void SetPaused(bool paused);
     void SetLimitA(int32_t value);
@@ -100,12 +133,23 @@ private:
     bool BeginStageChange();
     std::string StageKey(const char* stem) const;
     StageTime ReadStageTime(const char* stem);
+    int32_t ReadStageShow();
+    void LoadAndArrange();
+
+    // What the window is handed to draw.
+    Side ActiveSideOf() const { return state_.ActiveIsA ? Side::A : Side::B; }
+    ActiveSide Emphasis() const;
+    void ApplyClockFont(Cue cue);
+    void EmphasizeActiveSide();
+    void ShowClockText(ClockLabel label, const ClockTime& clock, int32_t startMinutes);
 
     void StartRun();
     void SwitchTurn();
     void ResetStoppedRun();
     void TimerForActiveSide();
 
+    void TickSideA();
+    void TickSideB();
     void WholeSecondCues(const ClockTime& clock, int32_t alarmMinutes, int32_t alarmSeconds);
     void TurnLimitStepA();
     void TurnLimitStepB();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ClockState.h"
 #include "FontStyle.h"
 
 // The labels the clock core writes to.
@@ -9,33 +10,52 @@ enum class ClockLabel { lbl, lbl1, l_ms_a, l_ms_b, lbl_Group, lbl_limitA, lbl_li
 
 enum class MessageIcon { Information, Warning, Error };
 
-// What the clock core needs of the window. The window only shows; the core owns the state.
+// Which clock a run emphasises. While a timer counts, the active side's clock gets the stored
+// bold and underline on top of its style and the other clock goes back to `otherStyle`, the
+// style it had when the run started; with no timer counting nothing changes.
+struct ActiveSide {
+    Side side = Side::A;
+    bool counting = false;
+    FontStyleSet otherStyle = 0;
+};
+
+// What the clock core needs of the window. The core owns the state and hands the window every
+// value it draws as an argument; the window never reads the core back.
 class DisplayPort {
 public:
     virtual ~DisplayPort() = default;
 
     virtual void SetLabelText(ClockLabel label, const std::string& text) = 0;
+    // The caption a clock (lbl or lbl1) will show at its next whole second, so the window can
+    // draw it between ticks.
+    virtual void PrepareNextCaption(ClockLabel label, const std::string& text) = 0;
     virtual void SetLabelVisible(ClockLabel label, bool visible) = 0;
     virtual bool LabelVisible(ClockLabel label) const = 0;
 
     // cmdStart's caption and enabled state, cmdPause's caption.
     virtual void SetStartButton(const std::string& caption, bool enabled) = 0;
     virtual void SetPauseCaption(const std::string& caption) = 0;
+    // The run went back to Ready: a new run or a stage load. Time left over from the timers'
+    // last run no longer counts.
+    virtual void RunReset() = 0;
 
     // Font style of a clock label (lbl or lbl1).
     virtual FontStyleSet ClockFontStyle(ClockLabel label) const = 0;
     virtual void SetClockFontStyle(ClockLabel label, FontStyleSet styles) = 0;
 
-    // Clock looks and arrangement; the window reads the core's state for them.
-    virtual void ApplyClockFont(int state) = 0;
-    virtual void EmphasizeActiveSide() = 0;
-    virtual void ArrangeStageLabels() = 0;
+    // The look stored for `cue` on `side`'s clock and tenths (a start cue also dresses side B's
+    // clock when it shows); then, with `emphasize`, EmphasizeActiveSide(active).
+    virtual void ApplyClockFont(Cue cue, Side side, bool emphasize, const ActiveSide& active) = 0;
+    virtual void EmphasizeActiveSide(const ActiveSide& active) = 0;
+    // Side names and clocks for a stage: `show` is its Show value (0 side A, 1 side B, 2 both),
+    // `singleClock` whether only lbl shows.
+    virtual void ArrangeStageLabels(int show, bool singleClock) = 0;
 
     // Item k (1..15) of the choose-stage submenu.
     virtual void SetStageMenuItem(int k, const std::string& caption, bool visible) = 0;
 
-    // Timer 1 or 2 was enabled or disabled by the core.
-    virtual void TimerEnabledChanged(int timer, bool enabled) = 0;
+    // The core enabled or disabled a side's timer (Timer1 for A, Timer2 for B).
+    virtual void TimerEnabledChanged(Side timer, bool enabled) = 0;
 
     virtual void ShowMessage(const std::string& caption, const std::string& text,
                              MessageIcon icon) = 0;

@@ -1,5 +1,7 @@
 #include "Layout.h"
 
+namespace layout {
+
 ButtonLayout LayoutButtons(int screenW, int screenH, int buttonW) {
     ButtonLayout row;
     row.margin = screenW / 7;
@@ -52,3 +54,5 @@ int CorrectLableTop(int lableTop, int windowH, int labelHeight, int buttonTop) {
 }
 
 int CorrectGifCoord(int value, int extent) { return value < 0 || value > extent ? 0 : value; }
+
+}  // namespace layout

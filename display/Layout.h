@@ -5,8 +5,8 @@
 // Window arithmetic of the main window, kept free of widgets so it can be checked with tables.
 // Every division truncates toward zero, as C++ integer division does; negative results are kept
 // (a too narrow screen makes the buttons overlap rather than move).
-//
-// TfrmMain has members of the same names; call these as ::LayoutButtons(...) from inside it.
+
+namespace layout {
 
 constexpr int kButtonCount = 7;
 
@@ -71,3 +71,5 @@ int NotBelowZero(int value);
 int CorrectLableTop(int lableTop, int windowH, int labelHeight, int buttonTop);
 // The GIF: an axis outside [0, extent] goes back to 0.
 int CorrectGifCoord(int value, int extent);
+
+}  // namespace layout

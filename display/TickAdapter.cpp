@@ -4,38 +4,34 @@
 #include <algorithm>
 #include <memory>
 
-TickAdapter::TickAdapter(std::function<void(int)> tick, std::function<bool(int)> enabled,
-                         Clock clock, QObject* parent)
-    : QObject(parent),
-      tick_(std::move(tick)),
-      enabled_(std::move(enabled)),
-      clock_(std::move(clock)) {
+TickAdapter::TickAdapter(std::function<void(Side)> tick, Clock clock, QObject* parent)
+    : QObject(parent), tick_(std::move(tick)), clock_(std::move(clock)) {
     if (!clock_) {
         auto elapsed = std::make_shared<QElapsedTimer>();
         elapsed->start();
         clock_ = [elapsed] { return elapsed->nsecsElapsed(); };
     }
-    for (int t = 1; t <= 2; ++t) {
-        QTimer& q = At(t).timer;
+    for (Side t : {Side::A, Side::B}) {
+        QTimer& q = at(t).timer;
         q.setTimerType(Qt::PreciseTimer);
         // Single shots re-armed at each boundary keep the phase of the run; a repeating timer
         // would drift by the handling time of every timeout.
         q.setSingleShot(true);
         q.setInterval(100);
-        connect(&q, &QTimer::timeout, this, [this, t] { Poll(t); });
+        connect(&q, &QTimer::timeout, this, [this, t] { poll(t); });
     }
 }
 
-TickAdapter::Channel& TickAdapter::At(int timer) { return channels_[timer == 2 ? 1 : 0]; }
-const TickAdapter::Channel& TickAdapter::At(int timer) const {
-    return channels_[timer == 2 ? 1 : 0];
+TickAdapter::Channel& TickAdapter::at(Side timer) { return channels_[timer == Side::B ? 1 : 0]; }
+const TickAdapter::Channel& TickAdapter::at(Side timer) const {
+    return channels_[timer == Side::B ? 1 : 0];
 }
-const QTimer& TickAdapter::Timer(int timer) const { return At(timer).timer; }
-bool TickAdapter::IsRunning(int timer) const { return At(timer).running; }
-int64_t TickAdapter::CarryNs(int timer) const { return At(timer).carry; }
+const QTimer& TickAdapter::timerOf(Side timer) const { return at(timer).timer; }
+bool TickAdapter::isRunning(Side timer) const { return at(timer).running; }
+int64_t TickAdapter::carryNs(Side timer) const { return at(timer).carry; }
 
-void TickAdapter::SetEnabled(int timer, bool enabled) {
-    Channel& c = At(timer);
+void TickAdapter::setEnabled(Side timer, bool enabled) {
+    Channel& c = at(timer);
     if (enabled == c.running) return;
     const int64_t now = clock_();
     if (enabled) {
@@ -44,7 +40,7 @@ void TickAdapter::SetEnabled(int timer, bool enabled) {
         c.base = now - c.carry;
         c.ticked = 0;
         c.carry = 0;
-        Arm(c, now);
+        arm(c, now);
         return;
     }
     c.running = false;
@@ -53,39 +49,29 @@ void TickAdapter::SetEnabled(int timer, bool enabled) {
     c.carry = ticking_ == timer ? 0 : std::max<int64_t>(0, now - c.base - c.ticked * kTenthNs);
 }
 
-void TickAdapter::Poll(int timer) {
-    Channel& c = At(timer);
+void TickAdapter::poll(Side timer) {
+    Channel& c = at(timer);
     if (!c.running) return;
-    if (!enabled_(timer)) {  // the engine stopped it and we missed the news
-        SetEnabled(timer, false);
-        return;
-    }
     const int64_t due = (clock_() - c.base) / kTenthNs;
     const uint64_t generation = c.generation;
-    const int outer = ticking_;
+    const std::optional<Side> outer = ticking_;
     ticking_ = timer;
+    // A stop told from inside a tick clears `running`; a stop and restart bumps the generation.
     while (c.running && c.generation == generation && c.ticked < due) {
         ++c.ticked;
         tick_(timer);
-        if (c.generation != generation) break;  // stopped and restarted inside the tick
-        if (!enabled_(timer)) {
-            // The engine stopped this timer without (yet) telling us: same as a stop on this
-            // boundary.
-            if (c.running) SetEnabled(timer, false);
-            break;
-        }
     }
     ticking_ = outer;
-    if (c.running) Arm(c, clock_());
+    if (c.running) arm(c, clock_());
 }
 
-void TickAdapter::Arm(Channel& c, int64_t now) {
+void TickAdapter::arm(Channel& c, int64_t now) {
     const int64_t next = c.base + (c.ticked + 1) * kTenthNs;
     const int64_t waitNs = std::max<int64_t>(0, next - now);
     // Round up so the timeout never lands just short of the boundary and finds nothing due.
     c.timer.start(static_cast<int>((waitNs + 999'999) / 1'000'000));
 }
 
-void TickAdapter::ClearCarry() {
+void TickAdapter::clearCarry() {
     for (Channel& c : channels_) c.carry = 0;
 }

@@ -5,26 +5,30 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
+
+#include "ClockState.h"
 
 // Drives the engine's two 100 ms timers from real time rather than from timeout counts.
 //
 // A QTimer timeout can arrive late (a busy event loop, a loaded machine); counting timeouts would
 // then lose tenths and the clock would run slow. Instead each timer measures elapsed time on a
 // monotonic clock and, at every timeout, runs the engine's tick once for every whole tenth that
-// has elapsed and not been ticked yet, in order. It stops the moment the engine disables the
-// timer, so a time-out or a turn-limit stop in the middle of a catch-up ends it there.
+// has elapsed and not been ticked yet, in order.
 //
-// The part of a tenth that had elapsed when the window disables a timer (pause, switch, stop) is
-// kept and given to that timer's next run, so pausing or switching neither gains nor loses time.
-// A disable from inside a tick (time-out, turn-limit stop) happens on a tenth boundary and so
-// carries nothing.
+// The engine tells the adapter of every timer change, once, through the window
+// (DisplayPort::TimerEnabledChanged -> setEnabled). A disable that arrives from inside a tick (a
+// time-out or a turn-limit stop in the middle of a catch-up) ends the catch-up there.
 //
-// Clearing: call ClearCarry() whenever the engine reports RunState::Ready, that is in
-// DisplayPort::SetStartButton when the engine's GetRunState() is Ready (it sets the state before
-// it calls). Every run starts through Ready (a single-clock run even stays there, with cmdStart
-// disabled, so F5 on a paused single clock restarts it without the old remainder), every reset
-// of a stopped run passes through it, and stage loads are only allowed in it. A pause or a
-// switch never reports Ready, so their remainders survive.
+// The part of a tenth that had elapsed when a timer is disabled between ticks (pause, switch,
+// stop) is kept and given to that timer's next run, so pausing or switching neither gains nor
+// loses time. A disable from inside a tick happens on a tenth boundary and so carries nothing.
+//
+// Clearing: the window calls clearCarry() on the engine's DisplayPort::RunReset, which comes on
+// every way into Ready: every run starts through it (a single-clock run even stays there, with
+// cmdStart disabled, so F5 on a paused single clock restarts it without the old remainder),
+// every reset of a stopped run passes through it, and stage loads are only allowed in it. A
+// pause or a switch never goes through Ready, so their remainders survive.
 class TickAdapter : public QObject {
     Q_OBJECT
 public:
@@ -32,24 +36,24 @@ public:
     using Clock = std::function<int64_t()>;
     static constexpr int64_t kTenthNs = 100'000'000;
 
-    // tick(timer) runs one engine tick of timer 1 or 2; enabled(timer) reports whether the engine
-    // still has that timer enabled. Without a clock, a steady clock is used.
-    TickAdapter(std::function<void(int timer)> tick, std::function<bool(int timer)> enabled,
-                Clock clock = {}, QObject* parent = nullptr);
+    // tick(timer) runs one engine tick of a side's timer (Timer1 for A, Timer2 for B). Without a
+    // clock, a steady clock is used.
+    explicit TickAdapter(std::function<void(Side timer)> tick, Clock clock = {},
+                         QObject* parent = nullptr);
 
     // Called by the window from DisplayPort::TimerEnabledChanged. Enabling a running timer or
     // disabling a stopped one changes nothing.
-    void SetEnabled(int timer, bool enabled);
-    bool IsRunning(int timer) const;
+    void setEnabled(Side timer, bool enabled);
+    bool isRunning(Side timer) const;
 
     // What a timeout does: catch up on the tenths due, then re-arm for the next boundary.
-    void Poll(int timer);
+    void poll(Side timer);
 
-    void ClearCarry();
-    int64_t CarryNs(int timer) const;
+    void clearCarry();
+    int64_t carryNs(Side timer) const;
 
     // The underlying single-shot timer, so tests can see when the next timeout is due.
-    const QTimer& Timer(int timer) const;
+    const QTimer& timerOf(Side timer) const;
 
 private:
     struct Channel {
@@ -61,13 +65,12 @@ private:
         uint64_t generation = 0;  // bumped by every enable, so a catch-up never outlives its run
     };
 
-    Channel& At(int timer);
-    const Channel& At(int timer) const;
-    void Arm(Channel& c, int64_t now);
+    Channel& at(Side timer);
+    const Channel& at(Side timer) const;
+    void arm(Channel& c, int64_t now);
 
-    std::function<void(int)> tick_;
-    std::function<bool(int)> enabled_;
+    std::function<void(Side)> tick_;
     Clock clock_;
     std::array<Channel, 2> channels_;
-    int ticking_ = 0;  // the timer whose tick is running, 0 for none
+    std::optional<Side> ticking_;  // the timer whose tick is running
 };

@@ -65,9 +65,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frameless
     settings_ = std::make_unique<SettingsFile>(programDir_ + "/kvora.ini");
     OrvoPlayer = std::make_unique<MediaPlayer>();
     engine_ = std::make_unique<DebateClock>(*settings_, *this, *OrvoPlayer, programDir_);
-    ticks_ =
-        std::make_unique<TickAdapter>([this](int timer) { Guarded([&] { engine_->Tick(timer); }); },
-                                      [this](int timer) { return engine_->TimerEnabled(timer); });
+    ticks_ = std::make_unique<TickAdapter>(
+        [this](Side timer) { Guarded([&] { engine_->Tick(timer); }); });
     dialogRunner_ = [](TfrmMain& window) {
         ConfigTargets targets;
         targets.label_title1 = window.label_title1;
@@ -303,16 +302,7 @@ void TfrmMain::LoadAppearance() {
     ReadLook(label_title2, "Title2");
 
     OrvoPlayer->MediaFilesClear();
-    engine_->ResetSoundFailure();
-
-    ClockState& state = engine_->State();
-    auto sound = [&](const char* key) {
-        return ResolveFileName(s.ReadText("SOUND", key, ""), programDir_);
-    };
-    state.SoundStart = sound("Sound_Start");
-    state.SoundAlarm = sound("Sound_Alarm");
-    state.SoundOver = sound("Sound_Over");
-    state.SoundCountdown = sound("Sound_DJS");
+    engine_->LoadAppearance();  // cue sounds and AddZero
 
     ReadLook(lbl, "TimeLabel");
     ReadLook(lbl1, "TimeLabel");
@@ -322,7 +312,6 @@ void TfrmMain::LoadAppearance() {
     ReadLook(l_ms_b, "TimeLabel");
     ReadLook(label_true, "Label_True_False");
     ReadLook(Label_false, "Label_True_False");
-    state.AddZero = s.ReadFlag("TIMELABEL", "AddZero", true);
     label_true->setCaption(Q(s.ReadText("SYSTEM", "Name_True", "正方")));
     Label_false->setCaption(Q(s.ReadText("SYSTEM", "Name_false", "反方")));
     ReadLook(lbl_Group, "Group");
@@ -367,14 +356,14 @@ void TfrmMain::LoadGif() {
 // ---------------------------------------------------------------------------------------------
 // Commands
 
-void TfrmMain::cmdStartClick() { engine_->cmdStartClick(); }
-void TfrmMain::Action_stopExecute() { engine_->Action_stopExecute(); }
-void TfrmMain::Action_pauseExecute() { engine_->Action_pauseExecute(); }
-void TfrmMain::Action_NextTimeExecute() { engine_->Action_NextTimeExecute(); }
-void TfrmMain::Action_PriTimeExecute() { engine_->Action_PriTimeExecute(); }
-void TfrmMain::N11Click(int tag) { engine_->N11Click(tag); }
+void TfrmMain::cmdStartClick() { engine_->StartSwitchOrReset(); }
+void TfrmMain::Action_stopExecute() { engine_->StopRun(); }
+void TfrmMain::Action_pauseExecute() { engine_->TogglePause(); }
+void TfrmMain::Action_NextTimeExecute() { engine_->NextStage(); }
+void TfrmMain::Action_PriTimeExecute() { engine_->PreviousStage(); }
+void TfrmMain::N11Click(int tag) { engine_->ChooseStage(tag); }
 
-void TfrmMain::Action_setExecute() {
+void TfrmMain::OpenSettings() {
     if (!engine_->SettingsAllowed()) return;
     // The reload runs whatever the dialog did, also when it failed.
     try {
@@ -390,7 +379,7 @@ void TfrmMain::Action_setExecute() {
     engine_->SelectFirstStage();
 }
 
-void TfrmMain::Action_helpExecute() {
+void TfrmMain::OpenHelp() {
     const QString document = FindHelpDocument(QDir::currentPath(), helpDocuments_);
     if (document.isEmpty()) {
         ShowMessageBox(this, QStringLiteral("提示"),
@@ -409,14 +398,12 @@ void TfrmMain::Action_helpExecute() {
     }
 }
 
-void TfrmMain::Action_aboutExecute() {
+void TfrmMain::ShowAbout() {
     AboutBox box(this);
     box.exec();
 }
 
-void TfrmMain::Action_QUitExecute() { close(); }
-
-void TfrmMain::N10Click() { showMinimized(); }
+void TfrmMain::Minimise() { showMinimized(); }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
     if (closed_) {
@@ -428,8 +415,8 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         return;
     }
     closed_ = true;
-    ticks_->SetEnabled(1, false);
-    ticks_->SetEnabled(2, false);
+    ticks_->setEnabled(Side::A, false);
+    ticks_->setEnabled(Side::B, false);
     if (!startupRefused_) {
         // A failed write must not keep the window open: the user asked to quit.
         Guarded([&] {
@@ -456,51 +443,41 @@ void TfrmMain::mouseDoubleClickEvent(QMouseEvent* event) {
 // ---------------------------------------------------------------------------------------------
 // Clock presentation
 
-void TfrmMain::ApplyClockFont(int state) {
-    const ClockState& cs = engine_->State();
-    static const char* const kSections[] = {nullptr, "TimeLabel", "ALARM", "Over"};
-    const char* section = (state >= 1 && state <= 3) ? kSections[state] : nullptr;
-    const bool sideA = cs.ActiveIsA || (cs.CrossExam && cs.SharedTime);
-    if (sideA) {
-        if (section) {
-            ReadLook(lbl, section);
-            ReadLook(l_ms_a, section);
-            if (state == 1 && !lbl1->isHidden()) {
-                ReadLook(lbl1, section);
-                ReadLook(l_ms_b, section);
-                PlaceTenthsB();
-            }
+void TfrmMain::ApplyClockFont(Cue cue, Side side, bool emphasize, const ActiveSide& active) {
+    const char* section = cue == Cue::Alarm ? "ALARM" : cue == Cue::TimeOut ? "Over" : "TimeLabel";
+    if (side == Side::A) {
+        ReadLook(lbl, section);
+        ReadLook(l_ms_a, section);
+        if (cue == Cue::Start && !lbl1->isHidden()) {
+            ReadLook(lbl1, section);
+            ReadLook(l_ms_b, section);
+            PlaceTenthsB();
         }
         PlaceTenthsA();
     } else {
-        if (section) {
-            ReadLook(lbl1, section);
-            ReadLook(l_ms_b, section);
-        }
+        ReadLook(lbl1, section);
+        ReadLook(l_ms_b, section);
         PlaceTenthsB();
     }
-    if (!cs.SingleClock) EmphasizeActiveSide();
+    if (emphasize) EmphasizeActiveSide(active);
 }
 
-void TfrmMain::EmphasizeActiveSide() {
-    if (lbl1->isHidden() || !(engine_->Timer1Enabled() || engine_->Timer2Enabled())) return;
-    const ClockState& cs = engine_->State();
+void TfrmMain::EmphasizeActiveSide(const ActiveSide& active) {
+    if (lbl1->isHidden() || !active.counting) return;
     const bool bold = settings_->ReadFlag("TIMELABEL", "Bold", false);
     const bool underline = settings_->ReadFlag("TIMELABEL", "UnderLine", false);
-    AALabel* active = cs.ActiveIsA ? lbl : lbl1;
-    AALabel* other = cs.ActiveIsA ? lbl1 : lbl;
-    other->setFontStyle(cs.ActiveIsA ? cs.SavedStyleB : cs.SavedStyleA);
-    FontStyleSet styles = active->fontStyle();
+    AALabel* emphasised = active.side == Side::A ? lbl : lbl1;
+    AALabel* other = active.side == Side::A ? lbl1 : lbl;
+    other->setFontStyle(active.otherStyle);
+    FontStyleSet styles = emphasised->fontStyle();
     if (bold) styles |= fsBold;
     if (underline) styles |= fsUnderline;
-    active->setFontStyle(styles);
+    emphasised->setFontStyle(styles);
 }
 
-void TfrmMain::ArrangeStageLabels() {
-    const ClockState& cs = engine_->State();
-    const int show = settings_->ReadNumber("Group", "Show" + std::to_string(cs.CurrentStage), 0);
-    const StageLabelPlaces places = ArrangeStageLabelPlaces(
-        width(), show, cs.SingleClock,
+void TfrmMain::ArrangeStageLabels(int show, bool singleClock) {
+    const layout::StageLabelPlaces places = layout::ArrangeStageLabelPlaces(
+        width(), show, singleClock,
         {label_true->width(), Label_false->width(), lbl->width(), lbl1->width()});
     label_true->move(places.labelTrueLeft, label_true->y());
     Label_false->move(places.labelFalseLeft, Label_false->y());
@@ -517,10 +494,10 @@ void TfrmMain::ArrangeStageLabels() {
 namespace {
 
 void PlaceTenthsBeside(AALabel* clock, AALabel* tenths) {
-    tenths->setFontSize(TenthsFontSize(clock->fontSize()));
+    tenths->setFontSize(layout::TenthsFontSize(clock->fontSize()));
     tenths->resize(tenths->sizeHint());
-    const LabelPos pos =
-        PlaceTenths(clock->x(), clock->y(), clock->width(), clock->height(), tenths->height());
+    const layout::LabelPos pos = layout::PlaceTenths(clock->x(), clock->y(), clock->width(),
+                                                     clock->height(), tenths->height());
     tenths->move(pos.left, pos.top);
 }
 
@@ -529,7 +506,7 @@ void PlaceTenthsBeside(AALabel* clock, AALabel* tenths) {
 void TfrmMain::PlaceTenthsA() { PlaceTenthsBeside(lbl, l_ms_a); }
 void TfrmMain::PlaceTenthsB() { PlaceTenthsBeside(lbl1, l_ms_b); }
 
-void TfrmMain::lblMouseLeave() {
+void TfrmMain::PlaceBothTenths() {
     PlaceTenthsA();
     PlaceTenthsB();
 }
@@ -538,12 +515,13 @@ void TfrmMain::lblMouseLeave() {
 // Layout and positions
 
 void TfrmMain::LayoutButtons() {
-    const ButtonLayout layout = ::LayoutButtons(ScreenWidth(), ScreenHeight(), cmdStart->width());
+    const layout::ButtonLayout row =
+        layout::LayoutButtons(ScreenWidth(), ScreenHeight(), cmdStart->width());
     const auto buttons = Buttons();
-    for (int i = 0; i < kButtonCount; ++i) buttons[i]->move(layout.lefts[i], layout.top);
+    for (size_t i = 0; i < buttons.size(); ++i) buttons[i]->move(row.lefts[i], row.top);
 }
 
-void TfrmMain::N_ButtonClick() {
+void TfrmMain::ToggleButtonRow() {
     N_Button->setChecked(!N_Button->isChecked());
     ApplyButtonVisibility();
 }
@@ -564,24 +542,24 @@ void TfrmMain::RestorePositions() {
                             int leftDefault) {
         label->move(label->x(), s.ReadNumber("SYSTEM", topKey, topDefault));
         label->move(s.ReadNumber("SYSTEM", leftKey, leftDefault), label->y());
-        label->move(NotBelowZero(label->x()), NotBelowZero(label->y()));
+        label->move(layout::NotBelowZero(label->x()), layout::NotBelowZero(label->y()));
     };
-    restoreTitle(label_title1, "TOP1", 50, "Left1", CentreLeft(W, label_title1->width()));
+    restoreTitle(label_title1, "TOP1", 50, "Left1", layout::CentreLeft(W, label_title1->width()));
     restoreTitle(label_title2, "TOP2", label_title1->y() + label_title1->height() + 50, "Left2",
-                 CentreLeft(W, label_title2->width()));
+                 layout::CentreLeft(W, label_title2->width()));
     restoreTitle(lbl_Group, "TOP3", label_title2->y() + label_title2->height() + 50, "Left3", 10);
 
     int lableTop = s.ReadNumber("SYSTEM", "LableTop", lbl->y() + 2 * lbl->height());
-    lableTop = CorrectLableTop(lableTop, H, label_true->height(), cmdStart->y());
+    lableTop = layout::CorrectLableTop(lableTop, H, label_true->height(), cmdStart->y());
     label_true->move(label_true->x(), lableTop);
     Label_false->move(Label_false->x(), label_true->y());
 
     lbl_limitA->move(s.ReadNumber("SYSTEM", "LimitLeft", 0), s.ReadNumber("SYSTEM", "LimitTop", 0));
-    lbl_limitB->move(MirrorLeft(ScreenWidth(), lbl_limitA->x(), lbl_limitA->width()),
+    lbl_limitB->move(layout::MirrorLeft(ScreenWidth(), lbl_limitA->x(), lbl_limitA->width()),
                      lbl_limitA->y());
 
-    const int gifTop = CorrectGifCoord(s.ReadNumber("SYSTEM", "GifTop", 0), H);
-    const int gifLeft = CorrectGifCoord(s.ReadNumber("SYSTEM", "GifLeft", 0), W);
+    const int gifTop = layout::CorrectGifCoord(s.ReadNumber("SYSTEM", "GifTop", 0), H);
+    const int gifLeft = layout::CorrectGifCoord(s.ReadNumber("SYSTEM", "GifLeft", 0), W);
     GIFAnimator->move(gifLeft, gifTop);
 }
 
@@ -604,12 +582,12 @@ void TfrmMain::SavePositions() {
     group.Commit();
 }
 
-void TfrmMain::lblMouseDown(QWidget* element, Qt::MouseButton button, QPoint globalPos) {
+void TfrmMain::BeginDrag(QWidget* element, Qt::MouseButton button, QPoint globalPos) {
     if (button != Qt::LeftButton) return;
     dragStart_ = {globalPos, element->x(), element->y()};
 }
 
-void TfrmMain::lblMouseMove(QWidget* element, Qt::MouseButtons buttons, QPoint globalPos) {
+void TfrmMain::DragElement(QWidget* element, Qt::MouseButtons buttons, QPoint globalPos) {
     if (!(buttons & Qt::LeftButton)) return;
     const int top = dragStart_.top + globalPos.y() - dragStart_.cursor.y();
     const int left = dragStart_.left + globalPos.x() - dragStart_.cursor.x();
@@ -637,7 +615,7 @@ void TfrmMain::lblMouseMove(QWidget* element, Qt::MouseButtons buttons, QPoint g
         Label_false->setToolTip({});
         Label_false->move(dragStart_.left, Label_false->y());
     } else if (name == QLatin1String("lbl_limita")) {
-        lbl_limitB->move(MirrorLeft(ScreenWidth(), lbl_limitA->x(), lbl_limitA->width()),
+        lbl_limitB->move(layout::MirrorLeft(ScreenWidth(), lbl_limitA->x(), lbl_limitA->width()),
                          lbl_limitA->y());
         lbl_limitA->setToolTip({});
         lbl_limitB->setToolTip({});
@@ -645,12 +623,8 @@ void TfrmMain::lblMouseMove(QWidget* element, Qt::MouseButtons buttons, QPoint g
     SavePositions();
 }
 
-void TfrmMain::label_title1DblClick() {
-    label_title1->move(CentreLeft(ScreenWidth(), label_title1->width()), label_title1->y());
-}
-
-void TfrmMain::label_title2DblClick() {
-    label_title2->move(CentreLeft(ScreenWidth(), label_title2->width()), label_title2->y());
+void TfrmMain::CentreTitle(AALabel* title) {
+    title->move(layout::CentreLeft(ScreenWidth(), title->width()), title->y());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -681,24 +655,15 @@ void TfrmMain::SetLabelText(ClockLabel label, const std::string& text) {
     const QString caption = Q(text);
     if (caption == target->caption()) return;
     target->setCaption(caption);
-    if (label == ClockLabel::lbl || label == ClockLabel::lbl1) PrepareNextSecond(label);
 }
 
-// A large clock with a shadow takes milliseconds to draw: draw the next second between ticks,
-// so the tick that shows it only copies a finished picture.
-void TfrmMain::PrepareNextSecond(ClockLabel label) {
-    const ClockState& cs = engine_->State();
-    const bool sideA = label == ClockLabel::lbl;
-    const ClockTime& clock = sideA ? cs.ClockA : cs.ClockB;
-    int minutes = clock.Minutes;
-    int seconds = clock.Seconds - 1;
-    if (seconds < 0) {
-        seconds = 59;
-        --minutes;
-    }
-    if (minutes < 0) return;
-    const QString next =
-        Q(::ClockText(minutes, seconds, sideA ? cs.StdMinutes : cs.BMinutes, cs.AddZero));
+// Drawn a moment later, so that a cue's new look (given right after the text) is the one drawn.
+// The engine repeats it at every tick of the same second: one drawing per new caption.
+void TfrmMain::PrepareNextCaption(ClockLabel label, const std::string& text) {
+    const QString next = Q(text);
+    QString& last = label == ClockLabel::lbl1 ? preparedB_ : preparedA_;
+    if (next == last) return;
+    last = next;
     QTimer::singleShot(30, this, [target = QPointer<AALabel>(Label(label)), next] {
         if (target) target->prepareCaption(next);
     });
@@ -713,9 +678,9 @@ bool TfrmMain::LabelVisible(ClockLabel label) const { return !Label(label)->isHi
 void TfrmMain::SetStartButton(const std::string& caption, bool enabled) {
     cmdStart->setText(Q(caption));
     cmdStart->setEnabled(enabled);
-    // Every new run and every stage load passes through Ready.
-    if (engine_->GetRunState() == RunState::Ready) ticks_->ClearCarry();
 }
+
+void TfrmMain::RunReset() { ticks_->clearCarry(); }
 
 void TfrmMain::SetPauseCaption(const std::string& caption) { cmdPause->setText(Q(caption)); }
 
@@ -731,7 +696,7 @@ void TfrmMain::SetStageMenuItem(int k, const std::string& caption, bool visible)
     StageItems[k - 1]->setVisible(visible);
 }
 
-void TfrmMain::TimerEnabledChanged(int timer, bool enabled) { ticks_->SetEnabled(timer, enabled); }
+void TfrmMain::TimerEnabledChanged(Side timer, bool enabled) { ticks_->setEnabled(timer, enabled); }
 
 void TfrmMain::ShowMessage(const std::string& caption, const std::string& text, MessageIcon icon) {
     ShowMessageBox(this, Q(caption), Q(text), icon);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QString>
 #include <QStringList>
 #include <QUrl>
 #include <QWidget>
@@ -24,7 +25,28 @@ class TickAdapter;
 
 // The main window: every display element, the menus and keys, the clock engine and its timers,
 // the media player and the open settings file, for the window's whole life. The engine owns the
-// run state; the window shows it through the DisplayPort.
+// run state and hands the window, through the DisplayPort, everything it draws; the window never
+// reads the engine's state back.
+//
+// Components by name:
+//   RzBK                       the background (picture or flat colour)
+//   label_title1/2             the two titles at the top
+//   lbl_Group                  the stage name
+//   label_true, Label_false    the side names (side A, side B)
+//   lbl, l_ms_a                side A's clock and its tenths digit
+//   lbl1, l_ms_b               side B's clock and its tenths digit
+//   lbl_limitA/B               the turn counters of a cross-examination stage
+//   GIFAnimator                the animation
+//   cmdStart ... cmdQuit       the button row (cmdStart: start/switch/reset; cmdstop, cmdPause,
+//                              cmdNextTime, cmdPriTime, cmdSet, cmdQuit)
+//   Timer1, Timer2             side A's and side B's 100 ms timers, run by the TickAdapter
+//   OrvoPlayer                 the media player
+//   PopupMenu                  the right-click menu; N_ChooseGroup its stage submenu with the
+//                              items N11 ... N151 (StageItems), N_Button shows the button row,
+//                              N10 minimises
+//   Action_*                   the commands with their function keys
+// Handlers keep their component names (N11Click, N10Click, Action_PriTimeExecute ...) and
+// forward to a function whose name says what it does.
 class TfrmMain : public QWidget, public DisplayPort {
     Q_OBJECT
 public:
@@ -55,45 +77,51 @@ public:
     void LayoutButtons();
     void RestorePositions();
     void SavePositions();
-    void N_ButtonClick();
+    void N_ButtonClick() { ToggleButtonRow(); }
 
-    // Commands.
+    // Commands, by their handler names.
     void cmdStartClick();
     void Action_stopExecute();
     void Action_pauseExecute();
     void Action_NextTimeExecute();
     void Action_PriTimeExecute();
     void N11Click(int tag);
-    void Action_setExecute();
-    void Action_helpExecute();
-    void Action_aboutExecute();
-    void Action_QUitExecute();
-    void N10Click();
+    void Action_setExecute() { OpenSettings(); }
+    void Action_helpExecute() { OpenHelp(); }
+    void Action_aboutExecute() { ShowAbout(); }
+    void Action_QUitExecute() { close(); }
+    void N10Click() { Minimise(); }
 
     // Clock presentation.
     void PlaceTenthsA();
     void PlaceTenthsB();
-    void lblMouseLeave();
+    void lblMouseLeave() { PlaceBothTenths(); }
 
     // Dragging; positions are global (screen) coordinates.
-    void lblMouseDown(QWidget* element, Qt::MouseButton button, QPoint globalPos);
-    void lblMouseMove(QWidget* element, Qt::MouseButtons buttons, QPoint globalPos);
-    void label_title1DblClick();
-    void label_title2DblClick();
+    void lblMouseDown(QWidget* element, Qt::MouseButton button, QPoint globalPos) {
+        BeginDrag(element, button, globalPos);
+    }
+    void lblMouseMove(QWidget* element, Qt::MouseButtons buttons, QPoint globalPos) {
+        DragElement(element, buttons, globalPos);
+    }
+    void label_title1DblClick() { CentreTitle(label_title1); }
+    void label_title2DblClick() { CentreTitle(label_title2); }
 
     // DisplayPort.
     void SetLabelText(ClockLabel label, const std::string& text) override;
+    void PrepareNextCaption(ClockLabel label, const std::string& text) override;
     void SetLabelVisible(ClockLabel label, bool visible) override;
     bool LabelVisible(ClockLabel label) const override;
     void SetStartButton(const std::string& caption, bool enabled) override;
     void SetPauseCaption(const std::string& caption) override;
+    void RunReset() override;
     FontStyleSet ClockFontStyle(ClockLabel label) const override;
     void SetClockFontStyle(ClockLabel label, FontStyleSet styles) override;
-    void ApplyClockFont(int state) override;
-    void EmphasizeActiveSide() override;
-    void ArrangeStageLabels() override;
+    void ApplyClockFont(Cue cue, Side side, bool emphasize, const ActiveSide& active) override;
+    void EmphasizeActiveSide(const ActiveSide& active) override;
+    void ArrangeStageLabels(int show, bool singleClock) override;
     void SetStageMenuItem(int k, const std::string& caption, bool visible) override;
-    void TimerEnabledChanged(int timer, bool enabled) override;
+    void TimerEnabledChanged(Side timer, bool enabled) override;
     void ShowMessage(const std::string& caption, const std::string& text,
                      MessageIcon icon) override;
 
@@ -144,13 +172,22 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    void OpenSettings();
+    void OpenHelp();
+    void ShowAbout();
+    void Minimise();
+    void ToggleButtonRow();
+    void PlaceBothTenths();
+    void BeginDrag(QWidget* element, Qt::MouseButton button, QPoint globalPos);
+    void DragElement(QWidget* element, Qt::MouseButtons buttons, QPoint globalPos);
+    void CentreTitle(AALabel* title);
+
     void BuildElements();
     void BuildActions();
     void LoadBackground();
     void ApplyButtonVisibility();
     void ReadLook(AALabel* label, const char* section);
     AALabel* Label(ClockLabel label) const;
-    void PrepareNextSecond(ClockLabel label);
     int ScreenWidth() const { return screen_.width(); }
     int ScreenHeight() const { return screen_.height(); }
     // Runs an event handler; any exception it raises is shown in a box and the loop goes on.
@@ -165,6 +202,7 @@ private:
     DialogRunner dialogRunner_;
     HelpOpener helpOpener_;
     QStringList helpDocuments_;
+    QString preparedA_, preparedB_;  // the next captions last drawn ahead for lbl and lbl1
     bool startupRefused_ = false;
     bool closed_ = false;
 

@@ -17,17 +17,21 @@ public:
     void SetLabelText(ClockLabel, const std::string& text) override {
         benchmark::DoNotOptimize(text.data());
     }
+    void PrepareNextCaption(ClockLabel, const std::string& text) override {
+        benchmark::DoNotOptimize(text.data());
+    }
     void SetLabelVisible(ClockLabel, bool) override {}
     bool LabelVisible(ClockLabel) const override { return true; }
     void SetStartButton(const std::string&, bool) override {}
     void SetPauseCaption(const std::string&) override {}
+    void RunReset() override {}
     FontStyleSet ClockFontStyle(ClockLabel) const override { return 0; }
     void SetClockFontStyle(ClockLabel, FontStyleSet) override {}
-    void ApplyClockFont(int) override {}
-    void EmphasizeActiveSide() override {}
-    void ArrangeStageLabels() override {}
+    void ApplyClockFont(Cue, Side, bool, const ActiveSide&) override {}
+    void EmphasizeActiveSide(const ActiveSide&) override {}
+    void ArrangeStageLabels(int, bool) override {}
     void SetStageMenuItem(int, const std::string&, bool) override {}
-    void TimerEnabledChanged(int, bool) override {}
+    void TimerEnabledChanged(Side, bool) override {}
     void ShowMessage(const std::string&, const std::string&, MessageIcon) override {}
 };
 
@@ -93,11 +97,7 @@ struct Programme {
         }
         settings = std::make_unique<SettingsFile>(dir + "/kvora.ini");
         clock = std::make_unique<DebateClock>(*settings, display, sound, dir);
-        ClockState& s = clock->State();
-        s.SoundStart = dir + "/start.wav";
-        s.SoundAlarm = dir + "/alarm.wav";
-        s.SoundOver = dir + "/over.wav";
-        s.SoundCountdown = dir + "/djs.wav";
+        clock->LoadAppearance();  // the cue sounds, as the window's appearance load has them
     }
     ~Programme() { std::filesystem::remove_all(dir); }
 

@@ -89,7 +89,7 @@ int Ticks() {
     DebateClock& engine = window.Engine();
     // Count on a stage of 1:05: 600 ticks never reach the time-out.
     engine.cmdStartClick();
-    window.Ticks().SetEnabled(1, false);  // ticks are driven by hand below
+    window.Ticks().setEnabled(Side::A, false);  // ticks are driven by hand below
     PaintCounter counter;
     window.l_ms_a->installEventFilter(&counter);
     ProcessUntil([] { return false; }, 100);

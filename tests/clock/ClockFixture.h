@@ -36,11 +36,16 @@ inline const char* LabelName(ClockLabel label) {
 // One ordered record of everything both fakes were asked to do.
 using Journal = std::vector<std::string>;
 
+inline std::string SideName(Side side) { return side == Side::A ? "A" : "B"; }
+
+// Records the calls the clock tests have always checked in the shared journal, with the same
+// words; `calls` holds every call in order, with the arguments the window draws from.
 class RecordingDisplay : public DisplayPort {
 public:
     explicit RecordingDisplay(Journal& journal) : journal_(journal) {}
 
     std::map<ClockLabel, std::string> text;
+    std::map<ClockLabel, std::string> prepared;
     std::map<ClockLabel, bool> visible;
     std::map<ClockLabel, FontStyleSet> style;
     std::string startCaption = "开始";
@@ -52,14 +57,19 @@ public:
     };
     std::map<int, MenuItem> menu;
     int boxes = 0;
+    Journal calls;
 
     void SetLabelText(ClockLabel label, const std::string& t) override {
         text[label] = t;
-        journal_.push_back(std::string("text ") + LabelName(label) + " " + t);
+        Record(std::string("text ") + LabelName(label) + " " + t);
+    }
+    void PrepareNextCaption(ClockLabel label, const std::string& t) override {
+        prepared[label] = t;
+        calls.push_back(std::string("prepare ") + LabelName(label) + " " + t);
     }
     void SetLabelVisible(ClockLabel label, bool v) override {
         visible[label] = v;
-        journal_.push_back(std::string(v ? "show " : "hide ") + LabelName(label));
+        Record(std::string(v ? "show " : "hide ") + LabelName(label));
     }
     bool LabelVisible(ClockLabel label) const override {
         auto it = visible.find(label);
@@ -68,36 +78,56 @@ public:
     void SetStartButton(const std::string& caption, bool enabled) override {
         startCaption = caption;
         startEnabled = enabled;
-        journal_.push_back("start " + caption + (enabled ? "" : " disabled"));
+        Record("start " + caption + (enabled ? "" : " disabled"));
     }
     void SetPauseCaption(const std::string& caption) override {
         pauseCaption = caption;
-        journal_.push_back("pause " + caption);
+        Record("pause " + caption);
     }
+    void RunReset() override { calls.push_back("run reset"); }
     FontStyleSet ClockFontStyle(ClockLabel label) const override {
         auto it = style.find(label);
         return it == style.end() ? 0 : it->second;
     }
     void SetClockFontStyle(ClockLabel label, FontStyleSet s) override {
         style[label] = s;
-        journal_.push_back(std::string("style ") + LabelName(label) + " " + std::to_string(s));
+        Record(std::string("style ") + LabelName(label) + " " + std::to_string(s));
     }
-    void ApplyClockFont(int state) override { journal_.push_back("font " + std::to_string(state)); }
-    void EmphasizeActiveSide() override { journal_.push_back("emphasize"); }
-    void ArrangeStageLabels() override { journal_.push_back("arrange"); }
+    void ApplyClockFont(Cue cue, Side side, bool emphasize, const ActiveSide& active) override {
+        journal_.push_back("font " + std::to_string(static_cast<int>(cue)));
+        calls.push_back("font " + std::to_string(static_cast<int>(cue)) + " side " +
+                        SideName(side) + (emphasize ? " " + Describe(active) : ""));
+    }
+    void EmphasizeActiveSide(const ActiveSide& active) override {
+        journal_.push_back("emphasize");
+        calls.push_back("emphasize " + Describe(active));
+    }
+    void ArrangeStageLabels(int show, bool singleClock) override {
+        journal_.push_back("arrange");
+        calls.push_back("arrange show " + std::to_string(show) + (singleClock ? " one" : " two"));
+    }
     void SetStageMenuItem(int k, const std::string& caption, bool v) override {
         menu[k] = {caption, v};
     }
-    void TimerEnabledChanged(int timer, bool enabled) override {
-        journal_.push_back("timer" + std::to_string(timer) + (enabled ? " on" : " off"));
+    void TimerEnabledChanged(Side timer, bool enabled) override {
+        Record("timer" + std::to_string(static_cast<int>(timer)) + (enabled ? " on" : " off"));
     }
     void ShowMessage(const std::string& caption, const std::string& t, MessageIcon icon) override {
         ++boxes;
-        journal_.push_back("box " + caption + " " + t +
-                           (icon == MessageIcon::Warning ? " warning" : " other"));
+        Record("box " + caption + " " + t + (icon == MessageIcon::Warning ? " warning" : " other"));
+    }
+
+    // "A counting, other 4": the active side, whether a timer counts, the other clock's style.
+    static std::string Describe(const ActiveSide& a) {
+        return SideName(a.side) + (a.counting ? " counting" : " idle") + ", other " +
+               std::to_string(a.otherStyle);
     }
 
 private:
+    void Record(const std::string& entry) {
+        journal_.push_back(entry);
+        calls.push_back(entry);
+    }
     Journal& journal_;
 };
 
@@ -161,7 +191,7 @@ protected:
         std::ofstream(path) << "RIFF";
         return path;
     }
-    // The cue sounds of the appearance load, as the window resolves them.
+    // The cue sounds of the appearance load, set directly to files that exist.
     void CueSounds() {
         ClockState& s = clock->State();
         s.SoundStart = SoundFile("start.wav");
@@ -173,6 +203,7 @@ protected:
     void Load(int n) {
         clock->N11Click(n);
         journal.clear();
+        display.calls.clear();
     }
     // Ticks whichever timer is enabled, as the window's timers would; stops when none is.
     int Tick(int count = 1) {

@@ -13,7 +13,7 @@ protected:
 };
 
 struct CueCase {
-    int cue;
+    Cue cue;
     const char* file;
 };
 
@@ -22,14 +22,15 @@ class CueFile : public SoundCues, public ::testing::WithParamInterface<CueCase> 
 TEST_P(CueFile, PlaysItsSoundThenChangesTheFont) {
     clock->SignalCue(GetParam().cue);
     const std::string path = dir + "/" + GetParam().file;
-    EXPECT_EQ(journal,
-              (Journal{"sound clear", "sound add " + path, "sound index 0", "sound open " + path,
-                       "sound play " + path, "font " + std::to_string(GetParam().cue)}));
+    EXPECT_EQ(journal, (Journal{"sound clear", "sound add " + path, "sound index 0",
+                                "sound open " + path, "sound play " + path,
+                                "font " + std::to_string(static_cast<int>(GetParam().cue))}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cues, CueFile,
-                         ::testing::Values(CueCase{1, "start.wav"}, CueCase{2, "alarm.wav"},
-                                           CueCase{3, "over.wav"}));
+                         ::testing::Values(CueCase{Cue::Start, "start.wav"},
+                                           CueCase{Cue::Alarm, "alarm.wav"},
+                                           CueCase{Cue::TimeOut, "over.wav"}));
 
 // A missing file, an empty setting (resolving to the program directory) and a directory play
 // nothing and say nothing; the font still changes.
@@ -38,14 +39,14 @@ TEST_F(SoundCues, AbsentFilesPlayNothing) {
     for (const std::string& path :
          {dir + "/missing.wav", dir + "/", dir + "/sounds.wav", std::string()}) {
         clock->State().SoundAlarm = path;
-        clock->SignalCue(2);
+        clock->SignalCue(Cue::Alarm);
     }
     EXPECT_EQ(journal, (Journal{"font 2", "font 2", "font 2", "font 2"}));
 }
 
 TEST_F(SoundCues, FailingDeviceShowsTheBoxOnceAndTheFontStillChanges) {
     sound.failOpen = true;
-    clock->SignalCue(3);
+    clock->SignalCue(Cue::TimeOut);
     EXPECT_EQ(journal.back(), "font 3");
     EXPECT_EQ(Only("box"), (Journal{kBox}));
     EXPECT_TRUE(Only("sound play").empty());
@@ -54,14 +55,14 @@ TEST_F(SoundCues, FailingDeviceShowsTheBoxOnceAndTheFontStillChanges) {
 
     // A sound that plays again re-arms the box.
     sound.failOpen = false;
-    clock->SignalCue(1);
+    clock->SignalCue(Cue::Start);
     sound.failOpen = true;
-    clock->SignalCue(2);
+    clock->SignalCue(Cue::Alarm);
     EXPECT_EQ(display.boxes, 2);
 
     // So does the appearance reload.
     clock->ResetSoundFailure();
-    clock->SignalCue(2);
+    clock->SignalCue(Cue::Alarm);
     EXPECT_EQ(display.boxes, 3);
 }
 
@@ -87,7 +88,7 @@ TEST_F(SoundCues, PreloadOnAFailingDeviceShowsTheBoxOnce) {
     sound.failOpen = true;
     clock->PreloadSounds();
     EXPECT_EQ(Only("box"), (Journal{kBox}));
-    clock->SignalCue(1);
+    clock->SignalCue(Cue::Start);
     EXPECT_EQ(display.boxes, 1);
 }
 

@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "2",
                               {"00:03.0 alarm.wav", "00:03.0 font 2", "00:02.0 djs.wav",
                                "00:01.0 djs.wav", "00:00.0 over.wav", "00:00.0 font 3"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // The countdown wins over an alarm point on the same second; one second more and both fire.
 TEST_F(TickEngine, AlarmAtTheEdgeOfTheCountdownWindow) {
@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TwoClockTimeOut,
                                            TimeOutCase{"A_BAtZero", false, true, true},
                                            TimeOutCase{"B_AHasTime", true, false, false},
                                            TimeOutCase{"B_AAtZero", true, true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(TickEngine, SharedClockOnSideBTurnCountsClockAWithSideBAlarm) {
     StartStage({{"Time", "00:03"},

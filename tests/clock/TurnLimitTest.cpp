@@ -134,7 +134,7 @@ TEST_P(SameTickTimeOut, OrdersTheCues) {
 INSTANTIATE_TEST_SUITE_P(Sides, SameTickTimeOut,
                          ::testing::Values(SameTickCase{"SideA", false, {"over.wav"}},
                                            SameTickCase{"SideB", true, {"over.wav", "limB.wav"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // Side B's time-out that ends the run still gives its limit sound first.
 TEST_F(TurnLimits, SideBLimitSoundBeforeTheAutomaticStop) {

@@ -2,11 +2,11 @@
 
 #include <QTest>
 
-using namespace Qt::StringLiterals;
+using namespace layout;
 
 using Lefts = std::array<int, kButtonCount>;
 Q_DECLARE_METATYPE(Lefts)
-Q_DECLARE_METATYPE(StageLabelPlaces)
+Q_DECLARE_METATYPE(layout::StageLabelPlaces)
 
 class LayoutTest : public QObject {
     Q_OBJECT
@@ -160,9 +160,9 @@ private slots:
         QFETCH(int, value);
         QFETCH(int, expected);
         int got = 0;
-        if (kind == u"title"_s)
+        if (kind == QLatin1String("title"))
             got = NotBelowZero(value);
-        else if (kind == u"lable"_s)
+        else if (kind == QLatin1String("lable"))
             got = CorrectLableTop(value, 768, 60, 691);
         else
             got = CorrectGifCoord(value, 1024);

@@ -40,9 +40,15 @@ void FiveStages(SettingsFile& s) {
     s.WriteFlag("Group", "Share5", true);
 }
 
+QStringList Utf8List(std::initializer_list<const char*> items) {
+    QStringList list;
+    for (const char* item : items) list << QString::fromUtf8(item);
+    return list;
+}
+
 QStringList AllPositionKeys() {
-    return {u"Top"_s,   u"LableTop"_s, u"TOP1"_s,     u"TOP2"_s,      u"TOP3"_s,   u"Left1"_s,
-            u"Left2"_s, u"Left3"_s,    u"LimitTop"_s, u"LimitLeft"_s, u"GifTop"_s, u"GifLeft"_s};
+    return Utf8List({"Top", "LableTop", "TOP1", "TOP2", "TOP3", "Left1", "Left2", "Left3",
+                     "LimitTop", "LimitLeft", "GifTop", "GifLeft"});
 }
 
 }  // namespace
@@ -90,10 +96,9 @@ private slots:
         QStringList texts;
         for (QAction* a : w.window->PopupMenu->actions())
             texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
-        QCOMPARE(texts, (QStringList{u"开始/切换"_s, u"停止"_s, u"暂停"_s, u"-"_s, u"上一阶段"_s,
-                                     u"下一阶段"_s, u"选择阶段"_s, u"-"_s, u"设置"_s, u"-"_s,
-                                     u"按钮显示"_s, u"最小化"_s, u"-"_s, u"关于"_s, u"帮助"_s,
-                                     u"退出"_s}));
+        QCOMPARE(texts,
+                 Utf8List({"开始/切换", "停止", "暂停", "-", "上一阶段", "下一阶段", "选择阶段",
+                           "-", "设置", "-", "按钮显示", "最小化", "-", "关于", "帮助", "退出"}));
         QCOMPARE(w.window->Action_start->shortcut(), QKeySequence(Qt::Key_F5));
         QCOMPARE(w.window->Action_NextTime->shortcut(), QKeySequence(Qt::Key_F12));
     }
@@ -191,7 +196,7 @@ private slots:
         {
             SettingsFile s(w.IniPath());
             for (const QString& key : AllPositionKeys()) {
-                const char* section = key == u"Top"_s ? "TIMELABEL" : "SYSTEM";
+                const char* section = key == QLatin1String("Top") ? "TIMELABEL" : "SYSTEM";
                 QVERIFY2(s.ReadNumber(section, key.toStdString(), -99999) != -99999,
                          qPrintable(key));
             }
@@ -300,13 +305,13 @@ private slots:
 
         QTest::keyClick(&m, Qt::Key_F5);
         QVERIFY(engine.Timer1Enabled());
-        QVERIFY(m.Ticks().IsRunning(1));
+        QVERIFY(m.Ticks().isRunning(Side::A));
         QTest::keyClick(&m, Qt::Key_F12);  // no stage change during a run
         QCOMPARE(engine.State().CurrentStage, 1);
 
         QTest::keyClick(&m, Qt::Key_F6);
         QVERIFY(!engine.Timer1Enabled());
-        QVERIFY(!m.Ticks().IsRunning(1));
+        QVERIFY(!m.Ticks().isRunning(Side::A));
         QCOMPARE(m.cmdPause->text(), QStringLiteral("继续"));
         QTest::keyClick(&m, Qt::Key_F6);
         QVERIFY(engine.Timer1Enabled());
@@ -314,7 +319,7 @@ private slots:
         QTest::keyClick(&m, Qt::Key_F7);
         QCOMPARE(engine.GetRunState(), RunState::Stopped);
         QCOMPARE(m.cmdStart->text(), QStringLiteral("清零"));
-        QVERIFY(!m.Ticks().IsRunning(1));
+        QVERIFY(!m.Ticks().isRunning(Side::A));
 
         // A double click on the background resets the stopped run, a second one starts it.
         QTest::mouseDClick(m.RzBK, Qt::LeftButton, {}, QPoint(kW - 20, kH / 3));
@@ -332,6 +337,61 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m.Engine().GetRunState(), RunState::Stopped, 3000);
         QCOMPARE(m.lbl->caption(), QStringLiteral("00:00"));
         QCOMPARE(m.l_ms_a->caption(), QStringLiteral("0"));
+    }
+
+    // The clock that counts wears the cue's look and the stored emphasis; the other clock keeps
+    // its look and goes back to the style it had at the start.
+    void clockLooksFollowTheTurn() {
+        WindowUnderTest w([](SettingsFile& s) {
+            s.WriteText("Group", "Time1", "01:00");
+            s.WriteText("Group", "Alarm1", "00:59");
+            s.WriteNumber("Group", "Show1", 2);
+            s.WriteNumber("TimeLabel", "FontSize", 40);
+            s.WriteNumber("ALARM", "FontSize", 50);
+            s.WriteNumber("TIMELABEL", "Bold", 1);
+        });
+        TfrmMain& m = *w.window;
+        DebateClock& engine = m.Engine();
+        const FontStyleSet startA = m.lbl->fontStyle();
+        const FontStyleSet startB = m.lbl1->fontStyle();
+        QVERIFY(!(startA & fsBold) && !(startB & fsBold));
+        m.cmdStartClick();
+        QVERIFY(m.lbl->fontStyle() & fsBold);
+        QCOMPARE(m.lbl1->fontStyle(), startB);
+        for (int i = 0; i < 10; ++i) engine.Timer1Timer();  // 0:59.0, side A's alarm
+        QCOMPARE(m.lbl->fontSize(), 50);
+        QCOMPARE(m.l_ms_a->fontSize(), 25);
+        QCOMPARE(m.lbl1->fontSize(), 40);
+
+        m.cmdStartClick();  // side B's turn
+        QCOMPARE(m.lbl->fontStyle(), startA);
+        QVERIFY(m.lbl1->fontStyle() & fsBold);
+        for (int i = 0; i < 10; ++i) engine.Timer2Timer();
+        QCOMPARE(m.lbl1->fontSize(), 50);
+        QCOMPARE(m.lbl->fontSize(), 50);
+        QCOMPARE(m.lbl->fontStyle(), startA);
+        m.Action_stopExecute();
+    }
+
+    // Time carried over a pause survives a switch and is dropped when the run goes back to Ready.
+    void carryLivesUntilTheRunIsReset() {
+        WindowUnderTest w([](SettingsFile& s) {
+            s.WriteText("Group", "Time1", "01:00");
+            s.WriteNumber("Group", "Show1", 2);
+        });
+        TfrmMain& m = *w.window;
+        m.cmdStartClick();
+        QTest::qWait(150);
+        m.cmdStartClick();  // switch: side A's part of a tenth is kept
+        QVERIFY(m.Ticks().carryNs(Side::A) > 0);
+        QTest::qWait(120);
+        m.Action_pauseExecute();
+        QVERIFY(m.Ticks().carryNs(Side::B) > 0);
+        m.Action_stopExecute();
+        QVERIFY(m.Ticks().carryNs(Side::A) > 0);
+        m.cmdStartClick();  // reset: Ready again
+        QCOMPARE(m.Ticks().carryNs(Side::A), int64_t{0});
+        QCOMPARE(m.Ticks().carryNs(Side::B), int64_t{0});
     }
 
     void closeRefusedWhileCountingAllowedWhilePaused() {
@@ -430,7 +490,7 @@ private slots:
         m.Action_setExecute();
         closeModal();
         m.Action_aboutExecute();
-        QCOMPARE(seen, (QStringList{u"TfrmConfig"_s, u"AboutBox"_s}));
+        QCOMPARE(seen, Utf8List({"TfrmConfig", "AboutBox"}));
         QCOMPARE(m.Engine().State().CurrentStage, 1);
     }
 
@@ -553,7 +613,7 @@ private slots:
         QCOMPARE(m.lbl_limitA->fontSize(), 20);
         QCOMPARE(m.lbl_limitB->fontSize(), 20);
         const ClockState& st = m.Engine().State();
-        QCOMPARE(QString::fromStdString(st.SoundStart), w.Path(u"start.wav"_s));
+        QCOMPARE(QString::fromStdString(st.SoundStart), w.Path(QStringLiteral("start.wav")));
         QCOMPARE(st.SoundOver, std::string("/abs/over.wav"));
         QVERIFY(!st.AddZero);
         QCOMPARE(m.lbl->caption(), QStringLiteral("0:00"));
@@ -575,7 +635,7 @@ private slots:
         });
         QImage picture(64, 48, QImage::Format_RGB32);
         picture.fill(Qt::darkGreen);
-        QVERIFY(picture.save(w.Path(u"bk.jpg"_s), "JPEG"));
+        QVERIFY(picture.save(w.Path(QStringLiteral("bk.jpg")), "JPEG"));
         w.window->LoadAppearance();  // the picture exists only now
         QVERIFY(w.window->RzBK->pictureVisible());
         QFETCH(int, style);
@@ -587,7 +647,7 @@ private slots:
             s.WriteText("SYSTEM", "BKfile", "bk.jpg");
             s.WriteNumber("SYSTEM", "BKColor", 0x00FF00);
         });
-        QFile bad(w.Path(u"bk.jpg"_s));
+        QFile bad(w.Path(QStringLiteral("bk.jpg")));
         QVERIFY(bad.open(QIODevice::WriteOnly));
         bad.write("not a picture at all");
         bad.close();

@@ -8,7 +8,7 @@ const char* const kPause = "暂停";
 const char* const kContinue = "继续";
 }  // namespace
 
-void DebateClock::cmdStartClick() {
+void DebateClock::StartSwitchOrReset() {
     switch (runState_) {
         case RunState::Ready:
             StartRun();
@@ -46,15 +46,15 @@ void DebateClock::StartRun() {
 
     if (s.CrossExam && s.BFirst) {
         s.ActiveIsA = false;
-        SetTimer(2, true);
+        SetTimer(Side::B, true);
     } else {
         s.ActiveIsA = true;
-        SetTimer(1, true);
+        SetTimer(Side::A, true);
     }
 
     ShowClockTexts();
-    SignalCue(1);
-    display_.EmphasizeActiveSide();
+    SignalCue(Cue::Start);
+    EmphasizeActiveSide();
 }
 
 void DebateClock::SwitchTurn() {
@@ -90,13 +90,13 @@ void DebateClock::SwitchTurn() {
 
     s.TenthsPhaseA = s.ClockA.Tenths;
     s.TenthsPhaseB = SharedClock() ? s.ClockA.Tenths : s.ClockB.Tenths;
-    display_.EmphasizeActiveSide();
+    EmphasizeActiveSide();
 }
 
 // The outgoing timer goes off before the other comes on: never two timers at once.
 void DebateClock::TimerForActiveSide() {
-    SetTimer(state_.ActiveIsA ? 2 : 1, false);
-    SetTimer(state_.ActiveIsA ? 1 : 2, true);
+    SetTimer(state_.ActiveIsA ? Side::B : Side::A, false);
+    SetTimer(ActiveSideOf(), true);
 }
 
 void DebateClock::ResetStoppedRun() {
@@ -108,23 +108,23 @@ void DebateClock::ResetStoppedRun() {
     }
     s.ActiveIsA = true;
     LoadStage();
-    display_.EmphasizeActiveSide();
+    EmphasizeActiveSide();
 }
 
-void DebateClock::Action_stopExecute() {
+void DebateClock::StopRun() {
     if (ReadyForCommands()) return;
     ShowClockTexts();
     SetRunState(RunState::Stopped, true);
     SetPaused(false);
     display_.SetClockFontStyle(ClockLabel::lbl1, state_.SavedStyleB);
     display_.SetClockFontStyle(ClockLabel::lbl, state_.SavedStyleA);
-    SetTimer(1, false);
-    SetTimer(2, false);
+    SetTimer(Side::A, false);
+    SetTimer(Side::B, false);
 }
 
-void DebateClock::Action_pauseExecute() {
+void DebateClock::TogglePause() {
     if (ReadyForCommands()) return;
-    const int activeTimer = state_.ActiveIsA ? 1 : 2;
+    const Side activeTimer = ActiveSideOf();
     if (!paused_) {
         if (!timer1_ && !timer2_) return;
         SetTimer(activeTimer, false);
@@ -148,9 +148,24 @@ void DebateClock::SetRunState(RunState state, bool startEnabled) {
                           : state == RunState::Running ? kSwitch
                                                        : kReset;
     display_.SetStartButton(caption, startEnabled);
+    // Every new run and every stage load passes through Ready; a pause or a switch never does.
+    if (state == RunState::Ready) display_.RunReset();
 }
 
 void DebateClock::SetPaused(bool paused) {
     paused_ = paused;
     display_.SetPauseCaption(paused ? kContinue : kPause);
+}
+
+ActiveSide DebateClock::Emphasis() const {
+    const ClockState& s = state_;
+    return {ActiveSideOf(), timer1_ || timer2_, s.ActiveIsA ? s.SavedStyleB : s.SavedStyleA};
+}
+
+void DebateClock::EmphasizeActiveSide() { display_.EmphasizeActiveSide(Emphasis()); }
+
+// The clock that counts now wears the cue's look: side A's also for the shared clock.
+void DebateClock::ApplyClockFont(Cue cue) {
+    const Side side = state_.ActiveIsA || SharedClock() ? Side::A : Side::B;
+    display_.ApplyClockFont(cue, side, !state_.SingleClock, Emphasis());
 }

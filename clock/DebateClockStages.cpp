@@ -21,6 +21,22 @@ StageTime DebateClock::ReadStageTime(const char* stem) {
     return ParseStageTime(settings_.ReadText(kGroup, StageKey(stem), ":"));
 }
 
+int32_t DebateClock::ReadStageShow() { return settings_.ReadNumber(kGroup, StageKey("Show"), 0); }
+
+// The cue sounds are resolved once per appearance load; the turn-limit sounds are read when
+// they play.
+void DebateClock::LoadAppearance() {
+    ResetSoundFailure();
+    auto sound = [&](const char* key) {
+        return ResolveFileName(settings_.ReadText("SOUND", key, ""), programDir_);
+    };
+    state_.SoundStart = sound("Sound_Start");
+    state_.SoundAlarm = sound("Sound_Alarm");
+    state_.SoundOver = sound("Sound_Over");
+    state_.SoundCountdown = sound("Sound_DJS");
+    state_.AddZero = settings_.ReadFlag("TIMELABEL", "AddZero", true);
+}
+
 // Each field is stored the moment it is read, so a malformed key leaves the earlier ones holding
 // the new stage and the later ones the old.
 void DebateClock::LoadStage() {
@@ -65,8 +81,7 @@ void DebateClock::LoadStage() {
             const StageTime clockB = ReadStageTime("F");
             s.BMinutes = clockB.Minutes;
             s.BSeconds = clockB.Seconds;
-            display_.SetLabelText(ClockLabel::lbl1,
-                                  ClockText(s.BMinutes, s.BSeconds, s.BMinutes, s.AddZero));
+            ShowClockText(ClockLabel::lbl1, ClockTime{s.BMinutes, s.BSeconds, 0}, s.BMinutes);
         }
     } else {
         // SharedTime and BFirst keep whatever they held: they only count together with CrossExam.
@@ -81,22 +96,22 @@ void DebateClock::LoadStage() {
                           settings_.ReadText(kGroup, StageKey("Name"),
                                              "第" + std::to_string(s.CurrentStage) + "阶段"));
 
-    const std::string standardText = ClockText(s.StdMinutes, s.StdSeconds, s.StdMinutes, s.AddZero);
-    display_.SetLabelText(ClockLabel::lbl, standardText);
+    const ClockTime standard{s.StdMinutes, s.StdSeconds, 0};
+    ShowClockText(ClockLabel::lbl, standard, s.StdMinutes);
     if (!s.CrossExam || s.SharedTime) {
         s.BMinutes = s.StdMinutes;
         s.BSeconds = s.StdSeconds;
-        display_.SetLabelText(ClockLabel::lbl1, standardText);
+        ShowClockText(ClockLabel::lbl1, standard, s.StdMinutes);
     }
 
-    const int32_t show = settings_.ReadNumber(kGroup, StageKey("Show"), 0);
+    const int32_t show = ReadStageShow();
     s.SingleClock = !(show == 2 && !(s.CrossExam && s.SharedTime));
 
     s.ClockA.Tenths = s.ClockB.Tenths = 0;
     display_.SetLabelText(ClockLabel::l_ms_a, "0");
     display_.SetLabelText(ClockLabel::l_ms_b, "0");
 
-    display_.ApplyClockFont(1);
+    ApplyClockFont(Cue::Start);
 }
 
 void DebateClock::FillStageMenu() {
@@ -109,36 +124,39 @@ void DebateClock::FillStageMenu() {
 }
 
 bool DebateClock::BeginStageChange() {
-    if (runState_ == RunState::Stopped && startEnabled_) cmdStartClick();
+    if (runState_ == RunState::Stopped && startEnabled_) StartSwitchOrReset();
     return ReadyForCommands();
 }
 
-void DebateClock::Action_NextTimeExecute() {
+// Show is read again at the moment of arranging, as the window once did.
+void DebateClock::LoadAndArrange() {
+    LoadStage();
+    display_.ArrangeStageLabels(ReadStageShow(), state_.SingleClock);
+}
+
+void DebateClock::NextStage() {
     if (!BeginStageChange()) return;
     ++state_.CurrentStage;
     if (TrimText(settings_.ReadText(kGroup, StageKey("Name"), "")).empty()) {
         state_.CurrentStage = 1;
     }
-    LoadStage();
-    display_.ArrangeStageLabels();
+    LoadAndArrange();
 }
 
-void DebateClock::Action_PriTimeExecute() {
+void DebateClock::PreviousStage() {
     if (!BeginStageChange()) return;
     if (--state_.CurrentStage <= 0) state_.CurrentStage = 1;
-    LoadStage();
-    display_.ArrangeStageLabels();
+    LoadAndArrange();
 }
 
-void DebateClock::N11Click(int tag) {
+void DebateClock::ChooseStage(int stage) {
     if (!BeginStageChange()) return;
-    state_.CurrentStage = tag;
-    LoadStage();
-    display_.ArrangeStageLabels();
+    state_.CurrentStage = stage;
+    LoadAndArrange();
 }
 
 void DebateClock::SelectFirstStage() {
     state_.CurrentStage = 0;
     FillStageMenu();
-    Action_NextTimeExecute();
+    NextStage();
 }

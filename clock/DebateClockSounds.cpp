@@ -41,21 +41,19 @@ void DebateClock::PlaySoundFile(const std::string& path) {
     }
 }
 
-void DebateClock::SignalCue(int cue) {
+void DebateClock::SignalCue(Cue cue) {
     switch (cue) {
-        case 1:
+        case Cue::Start:
             PlaySoundFile(state_.SoundStart);
             break;
-        case 2:
+        case Cue::Alarm:
             PlaySoundFile(state_.SoundAlarm);
             break;
-        case 3:
+        case Cue::TimeOut:
             PlaySoundFile(state_.SoundOver);
             break;
-        default:
-            break;
     }
-    display_.ApplyClockFont(cue);
+    ApplyClockFont(cue);
 }
 
 void DebateClock::PreloadSounds() {

@@ -11,17 +11,17 @@ void DebateClock::WholeSecondCues(const ClockTime& clock, int32_t alarmMinutes,
         // The countdown sound wins over an alarm point inside the countdown window.
         PlaySoundFile(state_.SoundCountdown);
     } else if (clock.Minutes == alarmMinutes && clock.Seconds == alarmSeconds) {
-        SignalCue(2);
+        SignalCue(Cue::Alarm);
     }
 }
 
-void DebateClock::Timer1Timer() {
+void DebateClock::TickSideA() {
     ClockState& s = state_;
     if (CountDownTenth(s.ClockA)) {
-        SetTimer(1, false);
+        SetTimer(Side::A, false);
         s.ClockA.Tenths = 0;
-        SignalCue(3);
-        if (s.SingleClock || s.ClockB.IsZero()) Action_stopExecute();
+        SignalCue(Cue::TimeOut);
+        if (s.SingleClock || s.ClockB.IsZero()) StopRun();
     } else {
         WholeSecondCues(s.ClockA, s.AlarmMinutes, s.AlarmSeconds);
     }
@@ -29,14 +29,14 @@ void DebateClock::Timer1Timer() {
     ShowClockTexts();
 }
 
-void DebateClock::Timer2Timer() {
+void DebateClock::TickSideB() {
     ClockState& s = state_;
     ClockTime& counted = SharedClock() ? s.ClockA : s.ClockB;
     const bool timeOut = CountDownTenth(counted);
     if (timeOut) {
-        SetTimer(2, false);
+        SetTimer(Side::B, false);
         counted.Tenths = 0;
-        SignalCue(3);
+        SignalCue(Cue::TimeOut);
     } else {
         WholeSecondCues(counted, s.AlarmBMinutes, s.AlarmBSeconds);
     }
@@ -45,7 +45,7 @@ void DebateClock::Timer2Timer() {
     // Side B's time-out ends the run by the same rule as side A's. It comes after the turn-limit
     // step so that a counter reaching 0 on this tick still belongs to the turn that just ended.
     if (timeOut && (s.SingleClock || (s.ClockA.IsZero() && s.ClockB.IsZero()))) {
-        Action_stopExecute();
+        StopRun();
     }
 }
 
@@ -55,14 +55,27 @@ void DebateClock::ShowClockTexts() {
     ClockTime& clock = showA ? s.ClockA : s.ClockB;
     if (clock.Minutes == -1 && clock.Seconds == 59) clock = ClockTime{};
     if (showA) {
-        display_.SetLabelText(ClockLabel::lbl,
-                              ClockText(clock.Minutes, clock.Seconds, s.StdMinutes, s.AddZero));
+        ShowClockText(ClockLabel::lbl, clock, s.StdMinutes);
         display_.SetLabelText(ClockLabel::l_ms_a, std::to_string(clock.Tenths));
     } else {
-        display_.SetLabelText(ClockLabel::lbl1,
-                              ClockText(clock.Minutes, clock.Seconds, s.BMinutes, s.AddZero));
+        ShowClockText(ClockLabel::lbl1, clock, s.BMinutes);
         display_.SetLabelText(ClockLabel::l_ms_b, std::to_string(clock.Tenths));
     }
+}
+
+// The caption of the next whole second goes along with each clock text: a large clock with a
+// shadow takes milliseconds to draw, and drawn ahead the tick that shows it only copies it.
+void DebateClock::ShowClockText(ClockLabel label, const ClockTime& clock, int32_t startMinutes) {
+    display_.SetLabelText(label,
+                          ClockText(clock.Minutes, clock.Seconds, startMinutes, state_.AddZero));
+    int32_t minutes = clock.Minutes;
+    int32_t seconds = clock.Seconds - 1;
+    if (seconds < 0) {
+        seconds = 59;
+        --minutes;
+    }
+    if (minutes < 0) return;
+    display_.PrepareNextCaption(label, ClockText(minutes, seconds, startMinutes, state_.AddZero));
 }
 
 void DebateClock::TurnLimitStepA() {
@@ -72,7 +85,7 @@ void DebateClock::TurnLimitStepA() {
     if (!s.SharedTime && s.ClockB.IsZero()) return;
     SetLimitA(limitA_ - 1);
     if (limitA_ == 0 && timer1_) {
-        SetTimer(1, false);
+        SetTimer(Side::A, false);
         PlayLimitSound("Sound_LimitA");
     }
 }
@@ -83,7 +96,7 @@ void DebateClock::TurnLimitStepB() {
     if (!s.CrossExam || !s.TurnLimitsOn || counted.Tenths != s.TenthsPhaseB) return;
     SetLimitB(limitB_ - 1);
     if (limitB_ == 0) {
-        SetTimer(2, false);
+        SetTimer(Side::B, false);
         PlayLimitSound("Sound_limitB");
     }
 }
@@ -93,8 +106,8 @@ void DebateClock::PlayLimitSound(const char* key) {
     PlaySoundFile(ResolveFileName(settings_.ReadText("SOUND", key, ""), programDir_));
 }
 
-void DebateClock::SetTimer(int timer, bool enabled) {
-    bool& current = timer == 1 ? timer1_ : timer2_;
+void DebateClock::SetTimer(Side timer, bool enabled) {
+    bool& current = timer == Side::A ? timer1_ : timer2_;
     if (current == enabled) return;
     current = enabled;
     display_.TimerEnabledChanged(timer, enabled);
