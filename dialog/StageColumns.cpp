@@ -3,28 +3,26 @@
 const std::vector<StageColumn>& StageColumns() {
     using K = StageKind;
     using P = StagePage;
+    namespace G = keys::group;
     static const std::vector<StageColumn> columns = {
-        {P::Left, K::Name, 0, "edt_mc", 0, "Name", "Name", "名称", "", 0, 0, 1, 15, 24, 96},
-        {P::General, K::Time, 1, "ST_", 0, "Time", "Time", "标准时间", "", 0, 0, 1, 15, 8, 50},
-        {P::General, K::Time, 2, "AL_", 0, "Alarm", "Alarm", "报警时间", "", 0, 0, 1, 15, 66, 50},
-        {P::General, K::Spin, 3, "djs", 0, "DJS", "DJS", "读秒", "在还剩此时间时每秒播放声音", 0,
+        {P::Left, K::Name, 0, "edt_mc", 0, G::kName, "名称", "", 0, 0, 1, 15, 24, 96},
+        {P::General, K::Time, 1, "ST_", 0, G::kTime, "标准时间", "", 0, 0, 1, 15, 8, 50},
+        {P::General, K::Time, 2, "AL_", 0, G::kAlarm, "报警时间", "", 0, 0, 1, 15, 66, 50},
+        {P::General, K::Spin, 3, "djs", 0, G::kCountdown, "读秒", "在还剩此时间时每秒播放声音", 0,
          60, 1, 15, 124, 46},
-        {P::General, K::Radio, 0, "RG", 0, "Show", "Show", "", "", 0, 2, 1, 15, 180, 150},
-        {P::Cross, K::Check, 9, "cb_limit", 0, "Limit", "Limit", "攻辩", "", 0, 0, 3, 10, 2, 30},
-        {P::Cross, K::Check, 12, "cb_lilmit_show", 0, "Limit_Show", "Limit_show", "限时",
-         "限制双方单次时间", 0, 0, 3, 10, 34, 30},
-        {P::Cross, K::Spin, 4, "SE_A", 0, "LimitA", "LimitA", "正方\n限时", "", 5, 60, 3, 10, 66,
-         44},
-        {P::Cross, K::Spin, 5, "SE_B", 0, "LimitB", "LimitB", "反方\n限时", "", 5, 60, 3, 10, 113,
-         44},
-        {P::Cross, K::Check, 10, "cb_share", 0, "Share", "Share", "共享\n时间",
+        {P::General, K::Radio, 0, "RG", 0, G::kShow, "", "", 0, 2, 1, 15, 180, 150},
+        {P::Cross, K::Check, 9, "cb_limit", 0, G::kLimit, "攻辩", "", 0, 0, 3, 10, 2, 30},
+        {P::Cross, K::Check, 12, "cb_lilmit_show", 0, G::kLimitShow, "限时", "限制双方单次时间", 0,
+         0, 3, 10, 34, 30},
+        {P::Cross, K::Spin, 4, "SE_A", 0, G::kLimitA, "正方\n限时", "", 5, 60, 3, 10, 66, 44},
+        {P::Cross, K::Spin, 5, "SE_B", 0, G::kLimitB, "反方\n限时", "", 5, 60, 3, 10, 113, 44},
+        {P::Cross, K::Check, 10, "cb_share", 0, G::kShare, "共享\n时间",
          "攻辩时，双方如共用时间（如：总共3min，提问方单次不超过10s,回答方单次不超过30s），则选中",
          0, 0, 3, 10, 160, 30},
-        {P::Cross, K::Time, 11, "F_", 0, "F", "F", "反方标\n准时间", "", 0, 0, 3, 10, 192, 48},
-        {P::Cross, K::Check, 11, "cb_Bfirst", 0, "Bfirst", "BFirst", "反方\n先开始",
-         "反方先开始提问", 0, 0, 3, 10, 243, 40},
-        {P::Cross, K::Time, 8, "ALF_", 2, "AlarmF", "AlarmF", "反方报\n警时间", "", 0, 0, 3, 10,
-         286, 48},
+        {P::Cross, K::Time, 11, "F_", 0, G::kTimeB, "反方标\n准时间", "", 0, 0, 3, 10, 192, 48},
+        {P::Cross, K::Check, 11, "cb_Bfirst", 0, G::kBFirst, "反方\n先开始", "反方先开始提问", 0, 0,
+         3, 10, 243, 40},
+        {P::Cross, K::Time, 8, "ALF_", 2, G::kAlarmB, "反方报\n警时间", "", 0, 0, 3, 10, 286, 48},
     };
     return columns;
 }

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "Keys.h"
+
 // The columns of the stage rows. Every row control is made from one entry, named
 // objectPrefix + (row - nameOffset) and tagged code * 100 + row.
 enum class StageKind { Name, Time, Spin, Check, Radio };
@@ -13,10 +15,9 @@ struct StageColumn {
     StageKind kind;
     int code;
     const char* objectPrefix;
-    int nameOffset;  // the side B alarm fields count from row 3: ALF_1 is row 3
-    const char* writeStem;
-    const char* readStem;  // the spelling the dialog reads with (keys match in any case)
-    const char* heading;   // "\n" between the lines of a two-line heading
+    int nameOffset;       // the side B alarm fields count from row 3: ALF_1 is row 3
+    const char* stem;     // key stem in section Group: stem + row
+    const char* heading;  // "\n" between the lines of a two-line heading
     const char* hint;
     int minimum, maximum;  // spin fields
     int firstRow, lastRow;

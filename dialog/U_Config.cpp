@@ -26,6 +26,7 @@
 #include "AALabel.h"
 #include "ColorEdit.h"
 #include "FileNameEdit.h"
+#include "Keys.h"
 #include "LabelStyleDialog.h"
 #include "MediaPlayer.h"
 #include "MessageBox.h"
@@ -40,6 +41,7 @@ const char* const kSoundFilter =
     "WAV Files(*.wav)|*.WAV|MIDI Files(*.mid)|*.MID|MIDI Files(*.midi)|*.MIDI";
 const char* const kAppTitle = "Zandrel";
 
+constexpr const char* kGroup = keys::group::kSection;
 constexpr int kRowPitch = 25;
 constexpr int kRowHeight = 21;
 
@@ -49,19 +51,18 @@ std::string S(const QString& s) { return s.toStdString(); }
 struct SoundRow {
     const char* objectName;
     const char* caption;
-    const char* writeKey;
-    const char* readKey;
+    const char* key;  // in section SOUND
     const char* menuName;
     const char* menuCaption;
 };
 // By preview kind 1..6, which is also the order of the play menu.
 const SoundRow kSoundRows[6] = {
-    {"JvFilenameEdit_start", "开始", "Sound_Start", "Sound_Start", "N_Start", "开始"},
-    {"JvFilenameEdit_alarm", "报警", "Sound_Alarm", "Sound_Alarm", "N_Alarm", "报警"},
-    {"JvFilenameEdit_Djs", "倒计时", "Sound_DJS", "Sound_DJS", "N1", "倒计时"},
-    {"JvFilenameEdit_Over", "超时", "Sound_Over", "Sound_Over", "N_timeout", "超时"},
-    {"File_limitA", "攻辩\n正方", "Sound_LimitA", "Sound_limitA", "N_limitA", "攻辩正方"},
-    {"File_limitB", "攻辩\n反方", "Sound_LimitB", "Sound_limitB", "N_limitB", "攻辩反方"},
+    {"JvFilenameEdit_start", "开始", keys::sound::kStart, "N_Start", "开始"},
+    {"JvFilenameEdit_alarm", "报警", keys::sound::kAlarm, "N_Alarm", "报警"},
+    {"JvFilenameEdit_Djs", "倒计时", keys::sound::kCountdown, "N1", "倒计时"},
+    {"JvFilenameEdit_Over", "超时", keys::sound::kOver, "N_timeout", "超时"},
+    {"File_limitA", "攻辩\n正方", keys::sound::kLimitA, "N_limitA", "攻辩正方"},
+    {"File_limitB", "攻辩\n反方", keys::sound::kLimitB, "N_limitB", "攻辩反方"},
 };
 
 QPushButton* NewButton(const char* name, const QString& caption, QWidget* parent) {
@@ -491,28 +492,30 @@ TfrmConfig::StageCell* TfrmConfig::findCell(const StageColumn* column, int row) 
 }
 
 void TfrmConfig::LoadSettingsIntoDialog() {
-    const std::string sys = "SYSTEM";
-    FlatEdit_toptitle_->setText(Q(settings_.ReadText(sys, "Toptitle", "")));
-    FlatEdit_toptitle1_->setText(Q(settings_.ReadText(sys, "Toptitle1", "")));
-    CB_Bold_->setChecked(settings_.ReadFlag("TIMELABEL", "Bold", false));
-    cb_addZero_->setChecked(settings_.ReadFlag("TIMELABEL", "AddZero", false));
-    CB_UnderLine_->setChecked(settings_.ReadFlag("TIMELABEL", "UnderLine", false));
+    namespace sys = keys::system;
+    namespace tl = keys::timelabel;
+    FlatEdit_toptitle_->setText(Q(settings_.ReadText(sys::kSection, sys::kTopTitle, "")));
+    FlatEdit_toptitle1_->setText(Q(settings_.ReadText(sys::kSection, sys::kTopTitle1, "")));
+    CB_Bold_->setChecked(settings_.ReadFlag(tl::kSection, tl::kBold, false));
+    cb_addZero_->setChecked(settings_.ReadFlag(tl::kSection, tl::kAddZero, false));
+    CB_UnderLine_->setChecked(settings_.ReadFlag(tl::kSection, tl::kUnderLine, false));
     for (int kind : {1, 2, 4, 3, 5, 6}) {
         const SoundRow& r = kSoundRows[kind - 1];
-        soundEdits_[kind - 1]->setText(Q(settings_.ReadText("SOUND", r.readKey, "")));
+        soundEdits_[kind - 1]->setText(Q(settings_.ReadText(keys::sound::kSection, r.key, "")));
     }
     LoadStageRows();
-    edt_True_->setText(Q(settings_.ReadText(sys, "Name_True", "正方")));
-    edt_false_->setText(Q(settings_.ReadText(sys, "Name_False", "反方")));
-    cb_Group_->setChecked(settings_.ReadFlag(sys, "ShowGroupName", true));
-    File_bk_->setText(Q(settings_.ReadText(sys, "BKFile", "")));
-    ColorEdit_BK_->setValue(settings_.ReadNumber(sys, "BKColor", 15780518));
-    const int style = settings_.ReadNumber(sys, "BKStyle", 0);
+    edt_True_->setText(Q(settings_.ReadText(sys::kSection, sys::kNameTrue, "正方")));
+    edt_false_->setText(Q(settings_.ReadText(sys::kSection, sys::kNameFalse, "反方")));
+    cb_Group_->setChecked(settings_.ReadFlag(sys::kSection, sys::kShowGroupName, true));
+    File_bk_->setText(Q(settings_.ReadText(sys::kSection, sys::kBkFile, "")));
+    ColorEdit_BK_->setValue(settings_.ReadNumber(sys::kSection, sys::kBkColor, 15780518));
+    const int style = settings_.ReadNumber(sys::kSection, sys::kBkStyle, 0);
     // A style the list does not hold shows the default, "居中", and is saved as it.
     cb_image_style_->setCurrentIndex(style >= 0 && style < cb_image_style_->count() ? style : 0);
-    File_gif_->setText(Q(settings_.ReadText(sys, "GIFFile", "")));
-    const std::pair<AALabel*, const char*> samples[] = {
-        {AALabel_al_, "ALARM"}, {AALabel_Over_, "Over"}, {AALbl_txt_, "TXT"}};
+    File_gif_->setText(Q(settings_.ReadText(sys::kSection, sys::kGifFile, "")));
+    const std::pair<AALabel*, const char*> samples[] = {{AALabel_al_, keys::look::kAlarm},
+                                                        {AALabel_Over_, keys::look::kOver},
+                                                        {AALbl_txt_, keys::look::kTxt}};
     for (const auto& [label, section] : samples) {
         LabelLook look = label->look();
         ReadStoredFont(settings_, look, section, exeDir_);
@@ -523,27 +526,26 @@ void TfrmConfig::LoadSettingsIntoDialog() {
 void TfrmConfig::LoadStageRows() {
     for (StageCell& cell : cells_) {
         const StageColumn& c = *cell.column;
-        const std::string key = std::string(c.readStem) + std::to_string(cell.row);
+        const std::string key = keys::group::StageKey(c.stem, cell.row);
         switch (c.kind) {
             case StageKind::Name:
                 static_cast<QLineEdit*>(cell.widget)
-                    ->setText(Q(settings_.ReadText("Group", key, "")));
+                    ->setText(Q(settings_.ReadText(kGroup, key, "")));
                 break;
             case StageKind::Time:
                 static_cast<TimeEdit*>(cell.widget)
-                    ->setTimeText(Q(settings_.ReadText("Group", key, "")));
+                    ->setTimeText(Q(settings_.ReadText(kGroup, key, "")));
                 break;
             case StageKind::Radio:
-                SetCheckedIndex(cell.group, settings_.ReadNumber("Group", key, 0));
+                SetCheckedIndex(cell.group, settings_.ReadNumber(kGroup, key, 0));
                 break;
             case StageKind::Check:
                 static_cast<QCheckBox*>(cell.widget)
-                    ->setChecked(settings_.ReadFlag("Group", key, false));
+                    ->setChecked(settings_.ReadFlag(kGroup, key, false));
                 break;
             case StageKind::Spin:
                 // The field's range brings the value to the nearer bound.
-                static_cast<QSpinBox*>(cell.widget)
-                    ->setValue(settings_.ReadNumber("Group", key, 0));
+                static_cast<QSpinBox*>(cell.widget)->setValue(settings_.ReadNumber(kGroup, key, 0));
                 break;
         }
     }
@@ -552,59 +554,60 @@ void TfrmConfig::LoadStageRows() {
 void TfrmConfig::SaveStageRows() {
     for (StageCell& cell : cells_) {
         const StageColumn& c = *cell.column;
-        const std::string key = std::string(c.writeStem) + std::to_string(cell.row);
+        const std::string key = keys::group::StageKey(c.stem, cell.row);
         switch (c.kind) {
             case StageKind::Name:
-                settings_.WriteText("Group", key, S(static_cast<QLineEdit*>(cell.widget)->text()));
+                settings_.WriteText(kGroup, key, S(static_cast<QLineEdit*>(cell.widget)->text()));
                 break;
             case StageKind::Time:
-                settings_.WriteText("Group", key,
+                settings_.WriteText(kGroup, key,
                                     S(static_cast<TimeEdit*>(cell.widget)->timeText()));
                 break;
             case StageKind::Radio:
-                settings_.WriteNumber("Group", key, CheckedIndex(cell.group));
+                settings_.WriteNumber(kGroup, key, CheckedIndex(cell.group));
                 break;
             case StageKind::Check:
-                settings_.WriteFlag("Group", key,
-                                    static_cast<QCheckBox*>(cell.widget)->isChecked());
+                settings_.WriteFlag(kGroup, key, static_cast<QCheckBox*>(cell.widget)->isChecked());
                 break;
             case StageKind::Spin:
-                settings_.WriteNumber("Group", key, static_cast<QSpinBox*>(cell.widget)->value());
+                settings_.WriteNumber(kGroup, key, static_cast<QSpinBox*>(cell.widget)->value());
                 break;
         }
     }
 }
 
 void TfrmConfig::SaveDialogSettings() {
-    const std::string sys = "SYSTEM";
-    settings_.WriteText(sys, "toptitle", TrimText(S(FlatEdit_toptitle_->text())));
-    settings_.WriteText(sys, "toptitle1", TrimText(S(FlatEdit_toptitle1_->text())));
-    settings_.WriteFlag("TIMELABEL", "Bold", CB_Bold_->isChecked());
-    settings_.WriteFlag("TIMELABEL", "UnderLine", CB_UnderLine_->isChecked());
-    settings_.WriteFlag("TIMELABEL", "AddZero", cb_addZero_->isChecked());
+    namespace sys = keys::system;
+    namespace tl = keys::timelabel;
+    namespace look = keys::look;
+    settings_.WriteText(sys::kSection, sys::kTopTitle, TrimText(S(FlatEdit_toptitle_->text())));
+    settings_.WriteText(sys::kSection, sys::kTopTitle1, TrimText(S(FlatEdit_toptitle1_->text())));
+    settings_.WriteFlag(tl::kSection, tl::kBold, CB_Bold_->isChecked());
+    settings_.WriteFlag(tl::kSection, tl::kUnderLine, CB_UnderLine_->isChecked());
+    settings_.WriteFlag(tl::kSection, tl::kAddZero, cb_addZero_->isChecked());
     for (int kind = 1; kind <= 6; ++kind) {
         const SoundRow& r = kSoundRows[kind - 1];
-        settings_.WriteText("SOUND", r.writeKey, S(soundEdits_[kind - 1]->text()));
+        settings_.WriteText(keys::sound::kSection, r.key, S(soundEdits_[kind - 1]->text()));
     }
     SaveStageRows();
-    settings_.WriteText(sys, "Name_True", S(edt_True_->text()));
-    settings_.WriteText(sys, "Name_False", S(edt_false_->text()));
-    const std::pair<AALabel*, const char*> fonts[] = {{targets_.label_title1, "Title1"},
-                                                      {targets_.label_title2, "Title2"},
-                                                      {targets_.lbl, "TimeLabel"},
-                                                      {targets_.label_true, "Label_True_False"},
-                                                      {AALabel_al_, "ALARM"},
-                                                      {AALbl_txt_, "TXT"},
-                                                      {AALabel_Over_, "Over"},
-                                                      {targets_.lbl_Group, "Group"},
-                                                      {targets_.lbl_limitA, "Limit"}};
+    settings_.WriteText(sys::kSection, sys::kNameTrue, S(edt_True_->text()));
+    settings_.WriteText(sys::kSection, sys::kNameFalse, S(edt_false_->text()));
+    const std::pair<AALabel*, const char*> fonts[] = {{targets_.label_title1, look::kTitle1},
+                                                      {targets_.label_title2, look::kTitle2},
+                                                      {targets_.lbl, look::kTimeLabel},
+                                                      {targets_.label_true, look::kSideNames},
+                                                      {AALabel_al_, look::kAlarm},
+                                                      {AALbl_txt_, look::kTxt},
+                                                      {AALabel_Over_, look::kOver},
+                                                      {targets_.lbl_Group, look::kGroup},
+                                                      {targets_.lbl_limitA, look::kLimit}};
     for (const auto& [label, section] : fonts)
         if (label) WriteStoredFont(settings_, label->look(), section, exeDir_);
-    settings_.WriteFlag(sys, "ShowGroupName", cb_Group_->isChecked());
-    settings_.WriteText(sys, "BKFile", S(File_bk_->text()));
-    settings_.WriteNumber(sys, "BKColor", ColorEdit_BK_->value());
-    settings_.WriteNumber(sys, "BKStyle", cb_image_style_->currentIndex());
-    settings_.WriteText(sys, "GIFFile", S(File_gif_->text()));
+    settings_.WriteFlag(sys::kSection, sys::kShowGroupName, cb_Group_->isChecked());
+    settings_.WriteText(sys::kSection, sys::kBkFile, S(File_bk_->text()));
+    settings_.WriteNumber(sys::kSection, sys::kBkColor, ColorEdit_BK_->value());
+    settings_.WriteNumber(sys::kSection, sys::kBkStyle, cb_image_style_->currentIndex());
+    settings_.WriteText(sys::kSection, sys::kGifFile, S(File_gif_->text()));
 }
 
 void TfrmConfig::btnokClick() {

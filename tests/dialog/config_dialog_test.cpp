@@ -12,10 +12,22 @@
 #include "ColorEdit.h"
 #include "DialogFixture.h"
 #include "FileNameEdit.h"
+#include "Keys.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
+namespace sys = keys::system;
+namespace grp = keys::group;
+namespace snd = keys::sound;
+
+// Keys as the parsed file holds them: keys as spelled, sections in lower case.
+QString K(const char* key) { return QString::fromLatin1(key); }
+QString K(const char* stem, int stage) {
+    return QString::fromStdString(grp::StageKey(stem, stage));
+}
+QString Sec(const char* section) { return QString::fromLatin1(section).toLower(); }
+
 const QStringList kFontKeys = {
     u"FontSize"_s,        u"FontName"_s,      u"FontColor"_s,  u"FontStyle"_s,
     u"Alpha"_s,           u"Blur"_s,          u"Noise"_s,      u"Spray"_s,
@@ -239,47 +251,48 @@ private slots:
         const auto file = fx.parsedFile();
 
         const QMap<QString, QString> system = {
-            {u"toptitle"_s, u""_s},        {u"toptitle1"_s, u""_s},
-            {u"Name_True"_s, u"正方"_s},   {u"Name_False"_s, u"反方"_s},
-            {u"ShowGroupName"_s, u"1"_s},  {u"BKFile"_s, u""_s},
-            {u"BKColor"_s, u"15780518"_s}, {u"BKStyle"_s, u"0"_s},
-            {u"GIFFile"_s, u""_s}};
-        QCOMPARE(file[u"system"_s], system);
-        for (const char* k : {"Bold", "UnderLine", "AddZero"})
-            QCOMPARE(file[u"timelabel"_s][QLatin1String(k)], QStringLiteral("0"));
+            {K(sys::kTopTitle), u""_s},        {K(sys::kTopTitle1), u""_s},
+            {K(sys::kNameTrue), u"正方"_s},    {K(sys::kNameFalse), u"反方"_s},
+            {K(sys::kShowGroupName), u"1"_s},  {K(sys::kBkFile), u""_s},
+            {K(sys::kBkColor), u"15780518"_s}, {K(sys::kBkStyle), u"0"_s},
+            {K(sys::kGifFile), u""_s}};
+        QCOMPARE(file[Sec(sys::kSection)], system);
+        for (const char* k :
+             {keys::timelabel::kBold, keys::timelabel::kUnderLine, keys::timelabel::kAddZero})
+            QCOMPARE(file[Sec(keys::timelabel::kSection)][K(k)], QStringLiteral("0"));
         const QMap<QString, QString> sound = {
-            {u"Sound_Start"_s, u""_s}, {u"Sound_Alarm"_s, u""_s},   {u"Sound_DJS"_s, u""_s},
-            {u"Sound_Over"_s, u""_s},  {u"Sound_LimitA"_s, u"u"_s}, {u"_sSound_LimitB"_s, u""_s}};
-        QCOMPARE(file[u"sound"_s], sound);
+            {K(snd::kStart), u""_s}, {K(snd::kAlarm), u""_s},  {K(snd::kCountdown), u""_s},
+            {K(snd::kOver), u""_s},  {K(snd::kLimitA), u""_s}, {K(snd::kLimitB), u""_s}};
+        QCOMPARE(file[Sec(snd::kSection)], sound);
 
         QMap<QString, QString> group;
         for (int r = 1; r <= 15; ++r) {
-            const QString n = QString::number(r);
-            group[u"Name"_s + n] = u""_s;
-            group[u"Time"_s + n] = u"  :  "_s;
-            group[u"Alarm"_s + n] = u"  :  "_s;
-            group[u"DJS"_s + n] = u"0"_s;
-            group[u"Show"_s + n] = u"0"_s;
+            group[K(grp::kName, r)] = u""_s;
+            group[K(grp::kTime, r)] = u"  :  "_s;
+            group[K(grp::kAlarm, r)] = u"  :  "_s;
+            group[K(grp::kCountdown, r)] = u"0"_s;
+            group[K(grp::kShow, r)] = u"0"_s;
             if (!hasCross(r)) continue;
-            group[u"Limit"_s + n] = u"0"_s;
-            group[u"Limit_Show"_s + n] = u"0"_s;
-            group[u"LimitA"_s + n] = u"5"_s;
-            group[u"LimitB"_s + n] = u"5"_s;
-            group[u"Share"_s + n] = u"0"_s;
-            group[u"F"_s + n] = u"  :  "_s;
-            group[u"Bfirst"_s + n] = u"0"_s;
-            group[u"AlarmF"_s + n] = u"  :  "_s;
+            group[K(grp::kLimit, r)] = u"0"_s;
+            group[K(grp::kLimitShow, r)] = u"0"_s;
+            group[K(grp::kLimitA, r)] = u"5"_s;
+            group[K(grp::kLimitB, r)] = u"5"_s;
+            group[K(grp::kShare, r)] = u"0"_s;
+            group[K(grp::kTimeB, r)] = u"  :  "_s;
+            group[K(grp::kBFirst, r)] = u"0"_s;
+            group[K(grp::kAlarmB, r)] = u"  :  "_s;
         }
         for (const QString& k : kFontKeys)
-            group[k] = file[u"group"_s].value(k);  // the stage-name look
-        QCOMPARE(file[u"group"_s], group);
+            group[k] = file[Sec(grp::kSection)].value(k);  // the stage-name look
+        QCOMPARE(file[Sec(grp::kSection)], group);
 
-        for (const QString& section :
-             {u"title1"_s, u"title2"_s, u"timelabel"_s, u"label_true_false"_s, u"alarm"_s, u"txt"_s,
-              u"over"_s, u"group"_s, u"limit"_s})
+        namespace look = keys::look;
+        for (const char* section :
+             {look::kTitle1, look::kTitle2, look::kTimeLabel, look::kSideNames, look::kAlarm,
+              look::kTxt, look::kOver, look::kGroup, look::kLimit})
             for (const QString& k : kFontKeys)
-                QVERIFY2(file[section].contains(k),
-                         qPrintable(QStringLiteral("%1 %2").arg(section, k)));
+                QVERIFY2(file[Sec(section)].contains(k),
+                         qPrintable(QStringLiteral("%1 %2").arg(Sec(section), k)));
         QCOMPARE(file.size(), 11);
     }
 
@@ -305,11 +318,11 @@ private slots:
         fx.dialog->btnokClick();
         const QByteArray first = fx.fileBytes();
         const auto parsed = fx.parsedFile();
-        QCOMPARE(parsed[u"system"_s][u"toptitle"_s], QStringLiteral("杯赛 决赛"));
-        QCOMPARE(parsed[u"system"_s][u"Name_True"_s], QStringLiteral(" 甲队"));
-        QCOMPARE(parsed[u"group"_s][u"Name7"_s], QStringLiteral("第7段"));
-        QCOMPARE(parsed[u"group"_s][u"AlarmF5"_s], QStringLiteral("00:15"));
-        QCOMPARE(parsed[u"timelabel"_s][u"FontSize"_s], QStringLiteral("96"));
+        QCOMPARE(parsed[Sec(sys::kSection)][K(sys::kTopTitle)], QStringLiteral("杯赛 决赛"));
+        QCOMPARE(parsed[Sec(sys::kSection)][K(sys::kNameTrue)], QStringLiteral(" 甲队"));
+        QCOMPARE(parsed[Sec(grp::kSection)][K(grp::kName, 7)], QStringLiteral("第7段"));
+        QCOMPARE(parsed[Sec(grp::kSection)][K(grp::kAlarmB, 5)], QStringLiteral("00:15"));
+        QCOMPARE(parsed[Sec(keys::timelabel::kSection)][u"FontSize"_s], QStringLiteral("96"));
 
         fx.open();
         for (int r = 1; r <= 15; ++r) QCOMPARE(readRow(fx, r), sampleRow(r));
@@ -321,7 +334,7 @@ private slots:
         fx.dialog->btnokClick();
         QCOMPARE(fx.fileBytes(), second);
         auto again = fx.parsedFile();
-        again[u"system"_s][u"Name_True"_s] = QStringLiteral(" 甲队");
+        again[Sec(sys::kSection)][K(sys::kNameTrue)] = QStringLiteral(" 甲队");
         QCOMPARE(again, parsed);
     }
 
@@ -341,19 +354,21 @@ private slots:
     void badValuesLoadClampedAndSaveSoundValues() {
         DialogFixture fx;
         SettingsFile& s = *fx.settings;
-        s.WriteText("Group", "DJS2", "90");
-        s.WriteText("Group", "DJS3", "-4");
-        s.WriteText("Group", "LimitB5", "100");
-        s.WriteText("Group", "Show3", "7");
-        s.WriteText("Group", "Show4", "-2");
-        s.WriteText("Group", "Time5", "9:5");
-        s.WriteText("Group", "Time6", "ab:cd");
-        s.WriteText("Group", "Alarm7", "1 :5 ");   // partly filled: kept as it stands
-        s.WriteText("Group", "Limit_show8", "1");  // the spelling it is read with
-        s.WriteText("Group", "BFIRST8", "1");
-        s.WriteText("SYSTEM", "BKStyle", "9");
-        s.WriteText("SYSTEM", "BKColor", "blue");
-        s.WriteText("SYSTEM", "ShowGroupName", "yes");
+        const std::string g = grp::kSection;
+        s.WriteText(g, grp::StageKey(grp::kCountdown, 2), "90");
+        s.WriteText(g, grp::StageKey(grp::kCountdown, 3), "-4");
+        s.WriteText(g, grp::StageKey(grp::kLimitB, 5), "100");
+        s.WriteText(g, grp::StageKey(grp::kShow, 3), "7");
+        s.WriteText(g, grp::StageKey(grp::kShow, 4), "-2");
+        s.WriteText(g, grp::StageKey(grp::kTime, 5), "9:5");
+        s.WriteText(g, grp::StageKey(grp::kTime, 6), "ab:cd");
+        s.WriteText(g, grp::StageKey(grp::kAlarm, 7), "1 :5 ");  // partly filled: kept as it is
+        // Other capitals than the program writes: keys match in any case.
+        s.WriteText(g, "Limit_show8", "1");
+        s.WriteText(g, "BFIRST8", "1");
+        s.WriteText(sys::kSection, sys::kBkStyle, "9");
+        s.WriteText(sys::kSection, sys::kBkColor, "blue");
+        s.WriteText(sys::kSection, sys::kShowGroupName, "yes");
         fx.open();
         QCOMPARE(fx.spin(u"djs2"_s)->value(), 60);
         QCOMPARE(fx.spin(u"djs3"_s)->value(), 0);
@@ -371,18 +386,18 @@ private slots:
         QVERIFY(fx.check(u"cb_Group"_s)->isChecked());
         fx.dialog->btnokClick();
         QVERIFY(fx.boxes.isEmpty());
-        const auto g = fx.parsedFile()[u"group"_s];
-        QCOMPARE(g[u"DJS2"_s], QStringLiteral("60"));
-        QCOMPARE(g[u"DJS3"_s], QStringLiteral("0"));
-        QCOMPARE(g[u"LimitA4"_s], QStringLiteral("5"));
-        QCOMPARE(g[u"LimitB5"_s], QStringLiteral("60"));
-        QCOMPARE(g[u"Show3"_s], QStringLiteral("2"));
-        QCOMPARE(g[u"Show4"_s], QStringLiteral("-1"));
-        QCOMPARE(g[u"Time5"_s], QStringLiteral("09:05"));
-        QCOMPARE(g[u"Time6"_s], QStringLiteral("  :  "));
-        QCOMPARE(g[u"Alarm7"_s], QStringLiteral("1 :5 "));
-        QCOMPARE(fx.parsedFile()[u"system"_s][u"BKStyle"_s], QStringLiteral("0"));
-        QCOMPARE(fx.parsedFile()[u"system"_s][u"BKColor"_s], QStringLiteral("15780518"));
+        const auto saved = fx.parsedFile()[Sec(grp::kSection)];
+        QCOMPARE(saved[K(grp::kCountdown, 2)], QStringLiteral("60"));
+        QCOMPARE(saved[K(grp::kCountdown, 3)], QStringLiteral("0"));
+        QCOMPARE(saved[K(grp::kLimitA, 4)], QStringLiteral("5"));
+        QCOMPARE(saved[K(grp::kLimitB, 5)], QStringLiteral("60"));
+        QCOMPARE(saved[K(grp::kShow, 3)], QStringLiteral("2"));
+        QCOMPARE(saved[K(grp::kShow, 4)], QStringLiteral("-1"));
+        QCOMPARE(saved[K(grp::kTime, 5)], QStringLiteral("09:05"));
+        QCOMPARE(saved[K(grp::kTime, 6)], QStringLiteral("  :  "));
+        QCOMPARE(saved[K(grp::kAlarm, 7)], QStringLiteral("1 :5 "));
+        QCOMPARE(fx.parsedFile()[Sec(sys::kSection)][K(sys::kBkStyle)], QStringLiteral("0"));
+        QCOMPARE(fx.parsedFile()[Sec(sys::kSection)][K(sys::kBkColor)], QStringLiteral("15780518"));
     }
 
     void rowMove_data() {
@@ -472,7 +487,7 @@ private slots:
 
     void timeFieldExitRule() {
         DialogFixture fx;
-        fx.settings->WriteText("Group", "Time4", "1 :5 ");
+        fx.settings->WriteText(grp::kSection, grp::StageKey(grp::kTime, 4), "1 :5 ");
         TfrmConfig& d = fx.open();
         d.show();
         d.activateWindow();
@@ -599,7 +614,7 @@ private slots:
 
     void stageNameFontKeepsItsVisibility() {
         DialogFixture fx;
-        fx.settings->WriteFlag("SYSTEM", "ShowGroupName", false);
+        fx.settings->WriteFlag(sys::kSection, sys::kShowGroupName, false);
         fx.targets.lbl_Group->hide();
         fx.open();
         QVERIFY(fx.targets.lbl_Group->isHidden());  // an unticked box loaded: nothing ran
@@ -633,25 +648,25 @@ private slots:
         QCOMPARE(fx.dialog->AALabel_Over()->look().FontSize, 72);
         fx.dialog->btnokClick();
         const auto file = fx.parsedFile();
-        QCOMPARE(file[u"alarm"_s][u"FontSize"_s], QStringLiteral("72"));
-        QCOMPARE(file[u"alarm"_s][u"FontName"_s], QStringLiteral("黑体"));
-        QCOMPARE(file[u"alarm"_s][u"FontColor"_s], QStringLiteral("255"));
-        QCOMPARE(file[u"over"_s][u"FontSize"_s], QStringLiteral("72"));
+        QCOMPARE(file[Sec(keys::look::kAlarm)][u"FontSize"_s], QStringLiteral("72"));
+        QCOMPARE(file[Sec(keys::look::kAlarm)][u"FontName"_s], QStringLiteral("黑体"));
+        QCOMPARE(file[Sec(keys::look::kAlarm)][u"FontColor"_s], QStringLiteral("255"));
+        QCOMPARE(file[Sec(keys::look::kOver)][u"FontSize"_s], QStringLiteral("72"));
         // The hidden samples are never shown.
         QVERIFY(fx.dialog->AALabel_al()->isHidden());
     }
 
     void hiddenSampleLooksCarriedThrough() {
         DialogFixture fx;
-        fx.settings->WriteNumber("TXT", "FontSize", 33);
-        fx.settings->WriteText("TXT", "FontName", "仿宋");
-        fx.settings->WriteNumber("Over", "Angle", -45);
+        fx.settings->WriteNumber(keys::look::kTxt, "FontSize", 33);
+        fx.settings->WriteText(keys::look::kTxt, "FontName", "仿宋");
+        fx.settings->WriteNumber(keys::look::kOver, "Angle", -45);
         fx.open();
         fx.dialog->btnokClick();
         const auto file = fx.parsedFile();
-        QCOMPARE(file[u"txt"_s][u"FontSize"_s], QStringLiteral("33"));
-        QCOMPARE(file[u"txt"_s][u"FontName"_s], QStringLiteral("仿宋"));
-        QCOMPARE(file[u"over"_s][u"Angle"_s], QStringLiteral("-45"));
+        QCOMPARE(file[Sec(keys::look::kTxt)][u"FontSize"_s], QStringLiteral("33"));
+        QCOMPARE(file[Sec(keys::look::kTxt)][u"FontName"_s], QStringLiteral("仿宋"));
+        QCOMPARE(file[Sec(keys::look::kOver)][u"Angle"_s], QStringLiteral("-45"));
     }
 
     void failedWriteKeepsDialogOpen() {
