@@ -561,7 +561,7 @@ void TfrmConfig::SaveStageRows() {
                 break;
             case StageKind::Time:
                 settings_.WriteText(kGroup, key,
-                                    S(static_cast<TimeEdit*>(cell.widget)->timeText()));
+                                    S(static_cast<TimeEdit*>(cell.widget)->storedText()));
                 break;
             case StageKind::Radio:
                 settings_.WriteNumber(kGroup, key, CheckedIndex(cell.group));
@@ -587,7 +587,7 @@ void TfrmConfig::SaveDialogSettings() {
     settings_.WriteFlag(tl::kSection, tl::kAddZero, cb_addZero_->isChecked());
     for (int kind = 1; kind <= 6; ++kind) {
         const SoundRow& r = kSoundRows[kind - 1];
-        settings_.WriteText(keys::sound::kSection, r.key, S(soundEdits_[kind - 1]->text()));
+        settings_.WriteText(keys::sound::kSection, r.key, S(soundEdits_[kind - 1]->fileName()));
     }
     SaveStageRows();
     settings_.WriteText(sys::kSection, sys::kNameTrue, S(edt_True_->text()));
@@ -604,16 +604,29 @@ void TfrmConfig::SaveDialogSettings() {
     for (const auto& [label, section] : fonts)
         if (label) WriteStoredFont(settings_, label->look(), section, exeDir_);
     settings_.WriteFlag(sys::kSection, sys::kShowGroupName, cb_Group_->isChecked());
-    settings_.WriteText(sys::kSection, sys::kBkFile, S(File_bk_->text()));
+    settings_.WriteText(sys::kSection, sys::kBkFile, S(File_bk_->fileName()));
     settings_.WriteNumber(sys::kSection, sys::kBkColor, ColorEdit_BK_->value());
     settings_.WriteNumber(sys::kSection, sys::kBkStyle, cb_image_style_->currentIndex());
-    settings_.WriteText(sys::kSection, sys::kGifFile, S(File_gif_->text()));
+    settings_.WriteText(sys::kSection, sys::kGifFile, S(File_gif_->fileName()));
 }
 
 void TfrmConfig::btnokClick() {
-    // An edited, incomplete time field keeps the focus; OK waits until it is completed or restored.
+    // No unfinished time is saved, hidden ones included: the first one is brought forward and
+    // keeps the focus until it is completed or restored. The focused field goes first.
+    TimeEdit* unfinished = nullptr;
     if (auto* field = qobject_cast<TimeEdit*>(QApplication::focusWidget()))
-        if (field->window() == this && !field->checkExit()) return;
+        if (field->window() == this && field->isUnfinished()) unfinished = field;
+    for (StageCell& cell : cells_) {
+        if (unfinished) break;
+        if (cell.column->kind != StageKind::Time) continue;
+        auto* field = static_cast<TimeEdit*>(cell.widget);
+        if (field->isUnfinished()) unfinished = field;
+    }
+    if (unfinished) {
+        showStageField(unfinished);
+        unfinished->refuseExit();
+        return;
+    }
     try {
         // Several hundred keys: one replacement of the file, so a failed save leaves the
         // settings as they were instead of half written.
@@ -629,6 +642,12 @@ void TfrmConfig::btnokClick() {
 }
 
 void TfrmConfig::btncancelClick() { reject(); }
+
+void TfrmConfig::showStageField(QWidget* field) {
+    vis_->setCurrentIndex(1);
+    for (int i = 0; i < 2; ++i)
+        if (innerPages_[i]->isAncestorOf(field)) RzPageControl2_->setCurrentIndex(i);
+}
 
 void TfrmConfig::PreviewSound(int kind) {
     QString name;
@@ -714,7 +733,7 @@ void TfrmConfig::copyCell(const StageCell& from, StageCell& to) {
             break;
         case StageKind::Time:
             static_cast<TimeEdit*>(to.widget)->setTimeText(
-                static_cast<TimeEdit*>(from.widget)->timeText());
+                static_cast<TimeEdit*>(from.widget)->storedText());
             break;
         case StageKind::Spin:
             static_cast<QSpinBox*>(to.widget)->setValue(

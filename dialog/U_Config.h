@@ -135,6 +135,7 @@ private:
     void clearCell(StageCell& cell);
     void alignStageRows();
     void AL_1Exit(TimeEdit* field);
+    void showStageField(QWidget* field);  // brings the pages holding a row control forward
 
     std::array<QLabel*, 16> rowLabels_{};  // index = row
     std::vector<StageCell> cells_;

@@ -393,11 +393,187 @@ private slots:
         QCOMPARE(saved[K(grp::kLimitB, 5)], QStringLiteral("60"));
         QCOMPARE(saved[K(grp::kShow, 3)], QStringLiteral("2"));
         QCOMPARE(saved[K(grp::kShow, 4)], QStringLiteral("-1"));
-        QCOMPARE(saved[K(grp::kTime, 5)], QStringLiteral("09:05"));
-        QCOMPARE(saved[K(grp::kTime, 6)], QStringLiteral("  :  "));
+        // Shown in the field's form, but untouched: written back as read.
+        QCOMPARE(saved[K(grp::kTime, 5)], QStringLiteral("9:5"));
+        QCOMPARE(saved[K(grp::kTime, 6)], QStringLiteral("ab:cd"));
         QCOMPARE(saved[K(grp::kAlarm, 7)], QStringLiteral("1 :5 "));
         QCOMPARE(fx.parsedFile()[Sec(sys::kSection)][K(sys::kBkStyle)], QStringLiteral("0"));
         QCOMPARE(fx.parsedFile()[Sec(sys::kSection)][K(sys::kBkColor)], QStringLiteral("15780518"));
+    }
+
+    void fileNamesStoredWithoutSurroundingQuotes_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("double quotes") << u"\"/hall/开始 1.wav\""_s << u"/hall/开始 1.wav"_s;
+        QTest::newRow("single quotes") << u"'/hall/bell.wav'"_s << u"/hall/bell.wav"_s;
+        QTest::newRow("blanks around quotes") << u"  \"/hall/bell.wav\" "_s << u"/hall/bell.wav"_s;
+        QTest::newRow("unmatched quote kept") << u"\"/hall/bell.wav"_s << u"\"/hall/bell.wav"_s;
+        QTest::newRow("mixed quotes kept") << u"\"/hall/bell.wav'"_s << u"\"/hall/bell.wav'"_s;
+        QTest::newRow("inner quotes kept") << u"/hall/\"a\".wav"_s << u"/hall/\"a\".wav"_s;
+        QTest::newRow("plain") << u"sounds\\start.wav"_s << u"sounds\\start.wav"_s;
+    }
+
+    void fileNamesStoredWithoutSurroundingQuotes() {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        DialogFixture fx;
+        fx.open();
+        const std::pair<const char*, QString> fields[] = {
+            {"JvFilenameEdit_start", Sec(snd::kSection) + u'/' + K(snd::kStart)},
+            {"JvFilenameEdit_alarm", Sec(snd::kSection) + u'/' + K(snd::kAlarm)},
+            {"JvFilenameEdit_Djs", Sec(snd::kSection) + u'/' + K(snd::kCountdown)},
+            {"JvFilenameEdit_Over", Sec(snd::kSection) + u'/' + K(snd::kOver)},
+            {"File_limitA", Sec(snd::kSection) + u'/' + K(snd::kLimitA)},
+            {"File_limitB", Sec(snd::kSection) + u'/' + K(snd::kLimitB)},
+            {"File_bk", Sec(sys::kSection) + u'/' + K(sys::kBkFile)},
+            {"File_gif", Sec(sys::kSection) + u'/' + K(sys::kGifFile)}};
+        for (const auto& [field, key] : fields)
+            fx.child<FileNameEdit>(QLatin1String(field))->setText(typed);
+        fx.dialog->btnokClick();
+        QVERIFY(fx.boxes.isEmpty());
+        const auto file = fx.parsedFile();
+        for (const auto& [field, key] : fields) {
+            const QStringList sk = key.split(u'/');
+            QCOMPARE(file[sk[0]][sk[1]], stored);
+        }
+    }
+
+    // An edited, unfinished time field on a page the user has left: OK brings it forward with
+    // one message, and nothing is written.
+    void okRefusesUnfinishedTimeFieldsHiddenOrFocused_data() {
+        QTest::addColumn<int>("innerPage");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("hideByPageSwitch");
+        QTest::newRow("standard time, general page shown") << 0 << u"ST_11"_s << true;
+        QTest::newRow("side B time, cross page, general page shown") << 1 << u"F_5"_s << true;
+        QTest::newRow("side B alarm, inner page switched") << 1 << u"ALF_2"_s << false;
+        QTest::newRow("still focused, OK clicked with the mouse") << 0 << u"AL_3"_s << false;
+    }
+
+    void okRefusesUnfinishedTimeFieldsHiddenOrFocused() {
+        QFETCH(int, innerPage);
+        QFETCH(QString, field);
+        QFETCH(bool, hideByPageSwitch);
+        DialogFixture fx;
+        TfrmConfig& d = fx.open();
+        d.show();
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        auto* vis = fx.child<QTabWidget>(u"vis"_s);
+        auto* inner = fx.child<QTabWidget>(u"RzPageControl2"_s);
+        vis->setCurrentIndex(1);
+        inner->setCurrentIndex(innerPage);
+        TimeEdit* t = fx.time(field);
+        t->setFocus();
+        QVERIFY(t->hasFocus());
+        t->setCursorPosition(0);
+        QTest::keyClick(t, Qt::Key_1);
+        QCOMPARE(t->timeText(), QStringLiteral("1 :  "));
+        if (hideByPageSwitch)
+            vis->setCurrentIndex(0);
+        else if (field.startsWith(u"ALF"_s))
+            inner->setCurrentIndex(0);
+        QCoreApplication::processEvents();
+        QCOMPARE(fx.boxes.size(), 0);  // hiding a field is not leaving it
+
+        QTest::mouseClick(fx.child<QPushButton>(u"btnok"_s), Qt::LeftButton);
+        QTRY_COMPARE(fx.boxes.size(), 1);
+        QTest::qWait(50);
+        QCOMPARE(fx.boxes.size(), 1);
+        QCOMPARE(fx.boxes[0].text,
+                 QStringLiteral("Invalid input value.  Use escape key to abandon changes"));
+        QVERIFY(d.isVisible());
+        QCOMPARE(d.result(), 0);
+        QCOMPARE(vis->currentIndex(), 1);
+        QCOMPARE(inner->currentIndex(), innerPage);
+        QVERIFY(t->hasFocus());
+        QCOMPARE(t->cursorPosition(), 1);
+        QVERIFY(fx.fileBytes().isEmpty());
+
+        // Completed, the field lets OK through.
+        QTest::keyClicks(t, u"000"_s);
+        QCOMPARE(t->timeText(), QStringLiteral("10:00"));
+        QTest::mouseClick(fx.child<QPushButton>(u"btnok"_s), Qt::LeftButton);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(fx.boxes.size(), 1);
+        d.hide();
+    }
+
+    void typedColonMovesToSeconds_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("3:00") << u"  :  "_s << u"3:00"_s << u"03:00"_s;
+        QTest::newRow("12:30") << u"  :  "_s << u"12:30"_s << u"12:30"_s;
+        QTest::newRow("digits only") << u"  :  "_s << u"0130"_s << u"01:30"_s;
+        QTest::newRow(":45") << u"  :  "_s << u":45"_s << u"00:45"_s;
+        QTest::newRow("over a whole selected time") << u"05:00"_s << u"3:15"_s << u"03:15"_s;
+        QTest::newRow("full-width colon") << u"  :  "_s << u"7：05"_s << u"07:05"_s;
+        QTest::newRow("colon in the seconds does nothing")
+            << u"  :  "_s << u"12:3:0"_s << u"12:30"_s;
+    }
+
+    void typedColonMovesToSeconds() {
+        QFETCH(QString, before);
+        QFETCH(QString, keys);
+        QFETCH(QString, after);
+        DialogFixture fx;
+        TfrmConfig& d = fx.open();
+        d.show();
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        fx.child<QTabWidget>(u"vis"_s)->setCurrentIndex(1);
+        TimeEdit* t = fx.time(u"ST_2"_s);
+        t->setTimeText(before);
+        t->setFocus();
+        if (before == u"  :  "_s)
+            t->setCursorPosition(0);
+        else
+            t->selectAll();
+        for (QChar c : keys) {
+            // Sent as the text a keyboard gives, so characters without a key code arrive too.
+            QKeyEvent press(QEvent::KeyPress, c.isDigit() ? Qt::Key_0 + c.digitValue() : 0,
+                            Qt::NoModifier, QString(c));
+            QApplication::sendEvent(t, &press);
+        }
+        QCOMPARE(t->timeText(), after);
+        fx.time(u"AL_2"_s)->setFocus();
+        QVERIFY(fx.time(u"AL_2"_s)->hasFocus());
+        QCoreApplication::processEvents();
+        QVERIFY(fx.boxes.isEmpty());
+        d.hide();
+    }
+
+    // Stored times the field cannot show survive an OK that did not touch them; a field the
+    // user did change is written as it stands.
+    void untouchedTimesWrittenBackExactly_data() {
+        QTest::addColumn<QString>("stored");
+        for (const QString& v : {u"-1:00"_s, u"+3:00"_s, u"100:00"_s, u"5:000"_s, u"03:00:00"_s,
+                                 u"3:-5"_s, u"9:5"_s, u"ab:cd"_s, u"03:00"_s})
+            QTest::newRow(qPrintable(v)) << v;
+    }
+
+    void untouchedTimesWrittenBackExactly() {
+        QFETCH(QString, stored);
+        DialogFixture fx;
+        const QString columns[] = {K(grp::kTime, 2), K(grp::kAlarm, 3), K(grp::kTimeB, 4),
+                                   K(grp::kAlarmB, 5)};
+        for (const QString& key : columns)
+            fx.settings->WriteText(grp::kSection, key.toStdString(), stored.toStdString());
+        fx.settings->WriteText(grp::kSection, grp::StageKey(grp::kTime, 6), stored.toStdString());
+        fx.open();
+        fx.time(u"ST_6"_s)->setTimeText(u"04:00"_s);  // a changed field is written as shown
+        fx.dialog->btnokClick();
+        QVERIFY(fx.boxes.isEmpty());
+        const auto g = fx.parsedFile()[Sec(grp::kSection)];
+        for (const QString& key : columns) QCOMPARE(g[key], stored);
+        QCOMPARE(g[K(grp::kTime, 6)], QStringLiteral("04:00"));
+        QCOMPARE(g[K(grp::kTime, 7)], QStringLiteral("  :  "));  // missing: as before
+        // A second open and OK keeps the bytes.
+        const QByteArray first = fx.fileBytes();
+        fx.open();
+        fx.dialog->btnokClick();
+        QCOMPARE(fx.fileBytes(), first);
     }
 
     void rowMove_data() {
