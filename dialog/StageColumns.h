@@ -7,8 +7,9 @@
 
 // The columns of the stage rows. Every row control is made from one entry, named
 // objectPrefix + (row - nameOffset) and tagged code * 100 + row.
-enum class StageKind { Name, Time, Spin, Check, Radio };
-enum class StagePage { Left, General, Cross };  // left of the inner pages, "常规", "攻辩"
+enum class StageKind { Name, Time, Spin, Check, Radio, Text };
+// Left of the inner pages, then the inner pages "常规", "攻辩", "选项".
+enum class StagePage { Left, General, Cross, Options };
 
 struct StageColumn {
     StagePage page;
@@ -24,7 +25,10 @@ struct StageColumn {
     int x, width;  // within its page
 };
 
-inline constexpr int kStageRows = 15;
+inline constexpr int kStageRows = 30;
+// Rows past this one are written only when they are in use or were in the file, so a file of
+// the fifteen-stage programme keeps its shape.
+inline constexpr int kClassicStageRows = 15;
 
 const std::vector<StageColumn>& StageColumns();
 

@@ -5,6 +5,9 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -16,12 +19,17 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QScrollArea>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <exception>
+#include <map>
+#include <string_view>
 
 #include "AALabel.h"
 #include "ColorEdit.h"
@@ -56,13 +64,15 @@ struct SoundRow {
     const char* menuCaption;
 };
 // By preview kind 1..6, which is also the order of the play menu.
-const SoundRow kSoundRows[6] = {
+constexpr int kSoundKinds = 7;
+const SoundRow kSoundRows[kSoundKinds] = {
     {"JvFilenameEdit_start", "开始", keys::sound::kStart, "N_Start", "开始"},
     {"JvFilenameEdit_alarm", "报警", keys::sound::kAlarm, "N_Alarm", "报警"},
     {"JvFilenameEdit_Djs", "倒计时", keys::sound::kCountdown, "N1", "倒计时"},
     {"JvFilenameEdit_Over", "超时", keys::sound::kOver, "N_timeout", "超时"},
     {"File_limitA", "攻辩\n正方", keys::sound::kLimitA, "N_limitA", "攻辩正方"},
     {"File_limitB", "攻辩\n反方", keys::sound::kLimitB, "N_limitB", "攻辩反方"},
+    {"JvFilenameEdit_Overtime", "超时\n提醒", keys::sound::kOvertime, "N_overtime", "超时提醒"},
 };
 
 QPushButton* NewButton(const char* name, const QString& caption, QWidget* parent) {
@@ -189,15 +199,15 @@ void TfrmConfig::buildGeneralPage(QWidget* page) {
     auto* sounds = new QGroupBox(QStringLiteral("声音选择及设置"), page);
     auto* sg = new QGridLayout(sounds);
     sg->setVerticalSpacing(4);
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < kSoundKinds; ++i) {
         const SoundRow& r = kSoundRows[i];
         auto* edit = new FileNameEdit(QString::fromLatin1(kSoundFilter),
                                       QStringLiteral("请选择要播放的文件(WAV)"), sounds);
         edit->setObjectName(QString::fromLatin1(r.objectName));
-        soundEdits_[i] = edit;
+        soundEdits_[static_cast<size_t>(i)] = edit;
         auto* label = NewLabel(QString::fromUtf8(r.caption), sounds);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        const int row = i % 3, col = (i / 3) * 2;
+        const int row = i < 6 ? i % 3 : 3, col = i < 6 ? (i / 3) * 2 : 0;
         sg->addWidget(label, row, col);
         sg->addWidget(edit, row, col + 1);
     }
@@ -212,7 +222,7 @@ void TfrmConfig::buildGeneralPage(QWidget* page) {
     arrow->setToolButtonStyle(Qt::ToolButtonTextOnly);
     auto* menu = new QMenu(arrow);
     menu->setObjectName(QStringLiteral("PopupMenu"));
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < kSoundKinds; ++i) {
         QAction* item = menu->addAction(QString::fromUtf8(kSoundRows[i].menuCaption));
         item->setObjectName(QString::fromLatin1(kSoundRows[i].menuName));
         item->setData(i + 1);
@@ -242,6 +252,19 @@ void TfrmConfig::buildGeneralPage(QWidget* page) {
     cg->addWidget(CB_Bold_, 1, 0);
     cg->addWidget(CB_UnderLine_, 1, 1);
     cg->addWidget(cb_addZero_, 1, 2);
+    SE_OvertimeBell_ = new QSpinBox(clock);
+    SE_OvertimeBell_->setObjectName(QStringLiteral("SE_OvertimeBell"));
+    SE_OvertimeBell_->setRange(0, 3600);
+    SE_OvertimeBell_->setSuffix(QStringLiteral(" 秒"));
+    SE_OvertimeBell_->setSpecialValueText(QStringLiteral("不响"));
+    SE_OvertimeBell_->setToolTip(QStringLiteral("超时计时时，每隔这么多秒响一次超时提醒声"));
+    auto* bellLabel = NewLabel(QStringLiteral("超时提醒间隔"), clock);
+    bellLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    cb_Record_ = NewCheck("cb_Record", QStringLiteral("计时记录"), clock);
+    cb_Record_->setToolTip(QStringLiteral("每次计时记入设置文件旁的“计时记录.csv”"));
+    cg->addWidget(bellLabel, 2, 0);
+    cg->addWidget(SE_OvertimeBell_, 2, 1);
+    cg->addWidget(cb_Record_, 2, 2);
     connect(fTime, &QPushButton::clicked, this, &TfrmConfig::btn_font_timelabelClick);
     connect(fAlarm, &QPushButton::clicked, this, &TfrmConfig::btn_font_AlarmClick);
     connect(fOver, &QPushButton::clicked, this, &TfrmConfig::btn_font_TimeOutClick);
@@ -312,25 +335,41 @@ void TfrmConfig::buildGeneralPage(QWidget* page) {
     layout->addStretch(1);
 }
 
-void TfrmConfig::buildStagePage(QWidget* page) {
+void TfrmConfig::buildStagePage(QWidget* tab) {
+    // Thirty rows do not fit the fixed dialog: the rows and their inner pages scroll together.
+    auto* outer = new QVBoxLayout(tab);
+    outer->setContentsMargins(0, 0, 0, 4);
+    outer->setSpacing(4);
+    auto* scroll = new QScrollArea(tab);
+    scroll->setObjectName(QStringLiteral("stageScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("stageRows"));
     stagePage_ = page;
+    stageScroll_ = scroll;
     QFont numberFont(QStringLiteral("宋体"));
     numberFont.setPixelSize(13);
 
+    // Rows start below the inner tab bar and the two-line headings.
+    rowTop_ = 4 + 24 + 34;
+    const int contentHeight = rowTop_ + kStageRows * kRowPitch + 8;
+    page->setFixedSize(472, contentHeight);
+
     RzPageControl2_ = new QTabWidget(page);
     RzPageControl2_->setObjectName(QStringLiteral("RzPageControl2"));
-    RzPageControl2_->setGeometry(126, 4, 358, 546);
-    const char* pageNames[2] = {"TabSheet3", "TabSheet4"};
-    const QString pageCaptions[2] = {QStringLiteral("常规"), QStringLiteral("攻辩")};
-    for (int i = 0; i < 2; ++i) {
+    RzPageControl2_->setGeometry(114, 4, 356, contentHeight - 4);
+    const char* pageNames[3] = {"TabSheet3", "TabSheet4", "TabSheet5"};
+    const QString pageCaptions[3] = {QStringLiteral("常规"), QStringLiteral("攻辩"),
+                                     QStringLiteral("选项")};
+    for (int i = 0; i < 3; ++i) {
         innerPages_[i] = new QWidget;
         innerPages_[i]->setObjectName(QString::fromLatin1(pageNames[i]));
         RzPageControl2_->addTab(innerPages_[i], pageCaptions[i]);
         innerPages_[i]->installEventFilter(this);
     }
 
-    // Rows start below the inner tab bar and the two-line headings.
-    rowTop_ = 4 + 24 + 34;
     for (int row = 1; row <= kStageRows; ++row) {
         auto* label = new QLabel(QString::number(row), page);
         label->setObjectName(QStringLiteral("lbl_%1").arg(row));
@@ -340,7 +379,7 @@ void TfrmConfig::buildStagePage(QWidget* page) {
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         label->setGeometry(2, rowTop_ + (row - 1) * kRowPitch, 18, kRowHeight);
         label->installEventFilter(this);
-        rowLabels_[row] = label;
+        rowLabels_[static_cast<size_t>(row)] = label;
     }
 
     auto headingParent = [&](const StageColumn& c) -> QWidget* {
@@ -351,6 +390,8 @@ void TfrmConfig::buildStagePage(QWidget* page) {
                 return innerPages_[0];
             case StagePage::Cross:
                 return innerPages_[1];
+            case StagePage::Options:
+                return innerPages_[2];
         }
         return page;
     };
@@ -378,7 +419,8 @@ void TfrmConfig::buildStagePage(QWidget* page) {
             const int tag = StageTag(c, row);
             StageCell cell{&c, row, nullptr, nullptr};
             switch (c.kind) {
-                case StageKind::Name: {
+                case StageKind::Name:
+                case StageKind::Text: {
                     auto* e = new QLineEdit(parent);
                     cell.widget = e;
                     break;
@@ -393,12 +435,12 @@ void TfrmConfig::buildStagePage(QWidget* page) {
                     break;
                 }
                 case StageKind::Spin: {
-                    auto* s = new QSpinBox(parent);
-                    s->setRange(c.minimum, c.maximum);
-                    s->setSingleStep(1);
-                    s->setValue(15);
-                    s->setAlignment(Qt::AlignRight);
-                    cell.widget = s;
+                    auto* sp = new QSpinBox(parent);
+                    sp->setRange(c.minimum, c.maximum);
+                    sp->setSingleStep(1);
+                    sp->setValue(15);
+                    sp->setAlignment(Qt::AlignRight);
+                    cell.widget = sp;
                     break;
                 }
                 case StageKind::Check: {
@@ -434,6 +476,18 @@ void TfrmConfig::buildStagePage(QWidget* page) {
         }
     }
 
+    // The hand-over means something only with both clocks: the box follows the display choice.
+    for (const StageCell& cell : cells_) {
+        if (std::string_view(cell.column->stem) != keys::group::kAutoSwitch) continue;
+        QButtonGroup* group = RadioGroup(cell.row);
+        QWidget* autoSwitch = cell.widget;
+        if (!group) continue;
+        connect(group, &QButtonGroup::idToggled, autoSwitch, [group, autoSwitch](int, bool) {
+            autoSwitch->setEnabled(group->checkedId() == 2);
+        });
+        autoSwitch->setEnabled(group->checkedId() == 2);
+    }
+
     auto* note = new QLabel(
         QStringLiteral("设置请参看帮助文件。\n\n也可将辩论规则发给作者，由作者帮您设定。"),
         innerPages_[1]);
@@ -441,6 +495,26 @@ void TfrmConfig::buildStagePage(QWidget* page) {
     note->setWordWrap(true);
     note->setGeometry(10, rowTop_ + 10 * kRowPitch + 10, 330, 60);
     note->setProperty("noteRow", 11);
+
+    scroll->setWidget(page);
+    outer->addWidget(scroll, 1);
+
+    auto* programme = new QHBoxLayout;
+    auto* presets = NewButton("btn_presets", QStringLiteral("载入赛制…"), tab);
+    presets->setToolTip(QStringLiteral("用随程序提供的赛制填写各阶段"));
+    presetMenu_ = new QMenu(presets);
+    presetMenu_->setObjectName(QStringLiteral("presetMenu"));
+    connect(presetMenu_, &QMenu::aboutToShow, this, &TfrmConfig::fillPresetMenu);
+    presets->setMenu(presetMenu_);
+    auto* import = NewButton("btn_import", QStringLiteral("导入赛制…"), tab);
+    auto* exportButton = NewButton("btn_export", QStringLiteral("导出赛制…"), tab);
+    connect(import, &QPushButton::clicked, this, &TfrmConfig::btn_importClick);
+    connect(exportButton, &QPushButton::clicked, this, &TfrmConfig::btn_exportClick);
+    programme->addWidget(presets);
+    programme->addWidget(import);
+    programme->addWidget(exportButton);
+    programme->addStretch(1);
+    outer->addLayout(programme);
 }
 
 // The inner pages sit below the inner tab bar, whose height the style decides: their rows are
@@ -448,6 +522,7 @@ void TfrmConfig::buildStagePage(QWidget* page) {
 void TfrmConfig::alignStageRows() {
     if (!stagePage_ || !innerPages_[0]) return;
     for (QWidget* inner : innerPages_) {
+        if (!inner) continue;
         const int offset = inner->mapTo(stagePage_, QPoint(0, 0)).y();
         for (QObject* child : inner->children()) {
             auto* w = qobject_cast<QWidget*>(child);
@@ -499,9 +574,10 @@ void TfrmConfig::LoadSettingsIntoDialog() {
     CB_Bold_->setChecked(settings_.ReadFlag(tl::kSection, tl::kBold, false));
     cb_addZero_->setChecked(settings_.ReadFlag(tl::kSection, tl::kAddZero, false));
     CB_UnderLine_->setChecked(settings_.ReadFlag(tl::kSection, tl::kUnderLine, false));
-    for (int kind : {1, 2, 4, 3, 5, 6}) {
+    for (int kind : {1, 2, 4, 3, 5, 6, 7}) {
         const SoundRow& r = kSoundRows[kind - 1];
-        soundEdits_[kind - 1]->setText(Q(settings_.ReadText(keys::sound::kSection, r.key, "")));
+        soundEdits_[static_cast<size_t>(kind - 1)]->setText(
+            Q(settings_.ReadText(keys::sound::kSection, r.key, "")));
     }
     LoadStageRows();
     edt_True_->setText(Q(settings_.ReadText(sys::kSection, sys::kNameTrue, "正方")));
@@ -513,6 +589,8 @@ void TfrmConfig::LoadSettingsIntoDialog() {
     // A style the list does not hold shows the default, "居中", and is saved as it.
     cb_image_style_->setCurrentIndex(style >= 0 && style < cb_image_style_->count() ? style : 0);
     File_gif_->setText(Q(settings_.ReadText(sys::kSection, sys::kGifFile, "")));
+    SE_OvertimeBell_->setValue(settings_.ReadNumber(sys::kSection, sys::kOvertimeBell, 30));
+    cb_Record_->setChecked(settings_.ReadFlag(sys::kSection, sys::kRecord, true));
     const std::pair<AALabel*, const char*> samples[] = {{AALabel_al_, keys::look::kAlarm},
                                                         {AALabel_Over_, keys::look::kOver},
                                                         {AALbl_txt_, keys::look::kTxt}};
@@ -523,57 +601,146 @@ void TfrmConfig::LoadSettingsIntoDialog() {
     }
 }
 
+namespace {
+// Read with this default, a key tells whether it is in the file.
+constexpr const char* kAbsent = "\x01";
+
+// "6:00,1:00": minutes and seconds of time left, comma separated; blank for none.
+bool IsBellList(const QString& text) {
+    static const QRegularExpression form(
+        QStringLiteral("^\\s*\\d{1,3}:[0-5]\\d\\s*(,\\s*\\d{1,3}:[0-5]\\d\\s*)*$"));
+    const QString t = QString(text).replace(u'，', u',');
+    return t.trimmed().isEmpty() || form.match(t).hasMatch();
+}
+
+QString StoredBells(const QString& text) { return QString(text).replace(u'，', u',').remove(u' '); }
+}  // namespace
+
 void TfrmConfig::LoadStageRows() {
+    rowInFile_.fill(false);
+    loadStageRowsFrom(settings_);
+}
+
+void TfrmConfig::loadStageRowsFrom(const SettingsFile& from) {
     for (StageCell& cell : cells_) {
         const StageColumn& c = *cell.column;
         const std::string key = keys::group::StageKey(c.stem, cell.row);
+        if (from.ReadText(kGroup, key, kAbsent) != kAbsent)
+            rowInFile_[static_cast<size_t>(cell.row)] = true;
         switch (c.kind) {
             case StageKind::Name:
-                static_cast<QLineEdit*>(cell.widget)
-                    ->setText(Q(settings_.ReadText(kGroup, key, "")));
+                static_cast<QLineEdit*>(cell.widget)->setText(Q(from.ReadText(kGroup, key, "")));
                 break;
+            case StageKind::Text: {
+                const QString text = Q(from.ReadText(kGroup, key, ""));
+                static_cast<QLineEdit*>(cell.widget)->setText(text);
+                cell.widget->setProperty("loaded", text);
+                break;
+            }
             case StageKind::Time:
-                static_cast<TimeEdit*>(cell.widget)
-                    ->setTimeText(Q(settings_.ReadText(kGroup, key, "")));
+                static_cast<TimeEdit*>(cell.widget)->setTimeText(Q(from.ReadText(kGroup, key, "")));
                 break;
             case StageKind::Radio:
-                SetCheckedIndex(cell.group, settings_.ReadNumber(kGroup, key, 0));
+                SetCheckedIndex(cell.group, from.ReadNumber(kGroup, key, 0));
                 break;
             case StageKind::Check:
-                static_cast<QCheckBox*>(cell.widget)
-                    ->setChecked(settings_.ReadFlag(kGroup, key, false));
+                static_cast<QCheckBox*>(cell.widget)->setChecked(from.ReadFlag(kGroup, key, false));
                 break;
             case StageKind::Spin:
                 // The field's range brings the value to the nearer bound.
-                static_cast<QSpinBox*>(cell.widget)->setValue(settings_.ReadNumber(kGroup, key, 0));
+                static_cast<QSpinBox*>(cell.widget)->setValue(from.ReadNumber(kGroup, key, 0));
                 break;
         }
     }
 }
 
-void TfrmConfig::SaveStageRows() {
+bool TfrmConfig::rowInUse(int row) {
+    if (row <= kClassicStageRows || rowInFile_[static_cast<size_t>(row)]) return true;
+    for (const StageCell& cell : cells_) {
+        if (cell.row != row) continue;
+        switch (cell.column->kind) {
+            case StageKind::Name:
+            case StageKind::Text:
+                if (!static_cast<QLineEdit*>(cell.widget)->text().isEmpty()) return true;
+                break;
+            case StageKind::Time:
+                if (!static_cast<TimeEdit*>(cell.widget)->holdsNoDigit()) return true;
+                break;
+            case StageKind::Check:
+                if (static_cast<QCheckBox*>(cell.widget)->isChecked()) return true;
+                break;
+            case StageKind::Spin:
+            case StageKind::Radio:
+                break;  // a blank row's defaults
+        }
+    }
+    return false;
+}
+
+void TfrmConfig::SaveStageRows() { saveStageRowsTo(settings_); }
+
+void TfrmConfig::saveStageRowsTo(SettingsFile& to) {
+    std::array<bool, kStageRows + 1> written{};
+    for (int row = 1; row <= kStageRows; ++row) written[static_cast<size_t>(row)] = rowInUse(row);
     for (StageCell& cell : cells_) {
+        if (!written[static_cast<size_t>(cell.row)]) continue;
         const StageColumn& c = *cell.column;
         const std::string key = keys::group::StageKey(c.stem, cell.row);
         switch (c.kind) {
             case StageKind::Name:
-                settings_.WriteText(kGroup, key, S(static_cast<QLineEdit*>(cell.widget)->text()));
+                to.WriteText(kGroup, key, S(static_cast<QLineEdit*>(cell.widget)->text()));
+                break;
+            case StageKind::Text:
+                to.WriteText(kGroup, key,
+                             S(StoredBells(static_cast<QLineEdit*>(cell.widget)->text())));
                 break;
             case StageKind::Time:
-                settings_.WriteText(kGroup, key,
-                                    S(static_cast<TimeEdit*>(cell.widget)->storedText()));
+                to.WriteText(kGroup, key, S(static_cast<TimeEdit*>(cell.widget)->storedText()));
                 break;
             case StageKind::Radio:
-                settings_.WriteNumber(kGroup, key, CheckedIndex(cell.group));
+                to.WriteNumber(kGroup, key, CheckedIndex(cell.group));
                 break;
             case StageKind::Check:
-                settings_.WriteFlag(kGroup, key, static_cast<QCheckBox*>(cell.widget)->isChecked());
+                to.WriteFlag(kGroup, key, static_cast<QCheckBox*>(cell.widget)->isChecked());
                 break;
             case StageKind::Spin:
-                settings_.WriteNumber(kGroup, key, static_cast<QSpinBox*>(cell.widget)->value());
+                to.WriteNumber(kGroup, key, static_cast<QSpinBox*>(cell.widget)->value());
                 break;
         }
     }
+}
+
+bool TfrmConfig::stageFieldsFinished() {
+    // The focused field goes first, then the rows in order.
+    QWidget* bad = nullptr;
+    bool badIsTime = false;
+    if (auto* field = qobject_cast<TimeEdit*>(QApplication::focusWidget()))
+        if (field->window() == this && field->isUnfinished()) bad = field, badIsTime = true;
+    for (StageCell& cell : cells_) {
+        if (bad) break;
+        if (cell.column->kind == StageKind::Time) {
+            auto* field = static_cast<TimeEdit*>(cell.widget);
+            if (field->isUnfinished()) bad = field, badIsTime = true;
+        } else if (cell.column->kind == StageKind::Text) {
+            // Like the time fields: only what the user changed is checked.
+            auto* field = static_cast<QLineEdit*>(cell.widget);
+            if (field->text() != cell.widget->property("loaded").toString() &&
+                !IsBellList(field->text()))
+                bad = field;
+        }
+    }
+    if (!bad) return true;
+    showStageField(bad);
+    if (badIsTime) {
+        static_cast<TimeEdit*>(bad)->refuseExit();
+        return false;
+    }
+    bad->setFocus(Qt::OtherFocusReason);
+    ShowMessageBox(this, QString::fromLatin1(kAppTitle),
+                   QStringLiteral("提醒点应写成“分:秒”，多个之间用逗号分开，如 6:00,1:00"),
+                   MessageIcon::Error);
+    bad->setFocus(Qt::OtherFocusReason);
+    return false;
 }
 
 void TfrmConfig::SaveDialogSettings() {
@@ -585,9 +752,10 @@ void TfrmConfig::SaveDialogSettings() {
     settings_.WriteFlag(tl::kSection, tl::kBold, CB_Bold_->isChecked());
     settings_.WriteFlag(tl::kSection, tl::kUnderLine, CB_UnderLine_->isChecked());
     settings_.WriteFlag(tl::kSection, tl::kAddZero, cb_addZero_->isChecked());
-    for (int kind = 1; kind <= 6; ++kind) {
+    for (int kind = 1; kind <= kSoundKinds; ++kind) {
         const SoundRow& r = kSoundRows[kind - 1];
-        settings_.WriteText(keys::sound::kSection, r.key, S(soundEdits_[kind - 1]->fileName()));
+        settings_.WriteText(keys::sound::kSection, r.key,
+                            S(soundEdits_[static_cast<size_t>(kind - 1)]->fileName()));
     }
     SaveStageRows();
     settings_.WriteText(sys::kSection, sys::kNameTrue, S(edt_True_->text()));
@@ -608,25 +776,14 @@ void TfrmConfig::SaveDialogSettings() {
     settings_.WriteNumber(sys::kSection, sys::kBkColor, ColorEdit_BK_->value());
     settings_.WriteNumber(sys::kSection, sys::kBkStyle, cb_image_style_->currentIndex());
     settings_.WriteText(sys::kSection, sys::kGifFile, S(File_gif_->fileName()));
+    settings_.WriteNumber(sys::kSection, sys::kOvertimeBell, SE_OvertimeBell_->value());
+    settings_.WriteFlag(sys::kSection, sys::kRecord, cb_Record_->isChecked());
 }
 
 void TfrmConfig::btnokClick() {
-    // No unfinished time is saved, hidden ones included: the first one is brought forward and
-    // keeps the focus until it is completed or restored. The focused field goes first.
-    TimeEdit* unfinished = nullptr;
-    if (auto* field = qobject_cast<TimeEdit*>(QApplication::focusWidget()))
-        if (field->window() == this && field->isUnfinished()) unfinished = field;
-    for (StageCell& cell : cells_) {
-        if (unfinished) break;
-        if (cell.column->kind != StageKind::Time) continue;
-        auto* field = static_cast<TimeEdit*>(cell.widget);
-        if (field->isUnfinished()) unfinished = field;
-    }
-    if (unfinished) {
-        showStageField(unfinished);
-        unfinished->refuseExit();
-        return;
-    }
+    // No unfinished time or bell list is saved, hidden ones included: the first one is brought
+    // forward and keeps the focus until it is completed or restored.
+    if (!stageFieldsFinished()) return;
     try {
         // Several hundred keys: one replacement of the file, so a failed save leaves the
         // settings as they were instead of half written.
@@ -645,13 +802,182 @@ void TfrmConfig::btncancelClick() { reject(); }
 
 void TfrmConfig::showStageField(QWidget* field) {
     vis_->setCurrentIndex(1);
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < 3; ++i)
         if (innerPages_[i]->isAncestorOf(field)) RzPageControl2_->setCurrentIndex(i);
+    stageScroll_->ensureWidgetVisible(field, 10, 30);
+}
+
+namespace {
+// The title a programme file carries for the preset menu; the stage keys stand in Group.
+constexpr const char* kProgrammeSection = "Programme";
+constexpr const char* kProgrammeTitle = "Title";
+
+bool IsProgrammeTime(const QString& text) {
+    static const QRegularExpression form(QStringLiteral("^\\d{1,3}:[0-5]?\\d$"));
+    const QString t = text.trimmed();
+    return t.isEmpty() || t == u":" || form.match(t).hasMatch();
+}
+
+bool IsNumberIn(const std::string& text, int low, int high) {
+    int32_t value = 0;
+    return ParseSettingsInteger(text, value) && value >= low && value <= high;
+}
+
+bool IsFlagText(const std::string& text) {
+    int32_t value = 0;  // read as a number: any integer, non-zero is on
+    return ParseSettingsInteger(text, value);
+}
+
+// Why the file is no programme the dialog can take, or empty when it is one.
+QString ProgrammeFault(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("文件无法打开。");
+    const QByteArray head = file.read(1 << 20);
+    if (head.contains('\0') || !file.atEnd()) return QStringLiteral("这不是赛制文件（INI 文本）。");
+    static const QRegularExpression groupHeader(
+        QStringLiteral("^\\s*\\[\\s*group\\s*\\]"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+    if (!groupHeader.match(QString::fromLatin1(head)).hasMatch())
+        return QStringLiteral("文件中没有 [Group] 节，不是赛制文件。");
+    const SettingsFile programme(path.toStdString());
+    bool anyStage = false;
+    for (const StageColumn& c : StageColumns()) {
+        for (int row = c.firstRow; row <= c.lastRow; ++row) {
+            const std::string key = keys::group::StageKey(c.stem, row);
+            const std::string value = programme.ReadText(kGroup, key, kAbsent);
+            if (value == kAbsent) continue;
+            anyStage = true;
+            const QString v = Q(value);
+            const QString where = QStringLiteral("第 %1 阶段的“%2”（%3）")
+                                      .arg(row)
+                                      .arg(QString::fromUtf8(c.heading).remove(u'\n'), Q(key));
+            bool ok = true;
+            switch (c.kind) {
+                case StageKind::Name:
+                    break;
+                case StageKind::Time:
+                    ok = IsProgrammeTime(v);
+                    break;
+                case StageKind::Text:
+                    ok = IsBellList(v);
+                    break;
+                case StageKind::Check:
+                    ok = IsFlagText(value);
+                    break;
+                case StageKind::Radio:
+                    ok = IsNumberIn(value, 0, 2);
+                    break;
+                case StageKind::Spin:
+                    ok = IsNumberIn(value, 0, c.maximum);
+                    break;
+            }
+            if (!ok) return QStringLiteral("%1的值“%2”无效。").arg(where, v);
+        }
+    }
+    if (!anyStage) return QStringLiteral("文件中没有任何阶段（Name1、Time1 …）。");
+    return {};
+}
+
+QStringList PresetDirs(const std::string& exeDir) {
+    QStringList dirs;
+    if (!exeDir.empty())
+        dirs << QDir::cleanPath(
+            QDir(Q(exeDir)).filePath(QStringLiteral("../share/zandrel/presets")));
+#ifdef ZANDREL_SOURCE_DIR
+    dirs << QStringLiteral(ZANDREL_SOURCE_DIR "/resources/presets");
+#endif
+    return dirs;
+}
+
+const QString kProgrammeFilter = QStringLiteral("赛制文件 (*.ini *.INI)");
+}  // namespace
+
+QString TfrmConfig::ProgrammeTitle(const QString& path) {
+    const SettingsFile file(path.toStdString());
+    const QString title = Q(file.ReadText(kProgrammeSection, kProgrammeTitle, ""));
+    return title.isEmpty() ? QFileInfo(path).completeBaseName() : title;
+}
+
+QStringList TfrmConfig::PresetFiles() const {
+    for (const QString& dir : PresetDirs(exeDir_)) {
+        const QFileInfoList found =
+            QDir(dir).entryInfoList({QStringLiteral("*.ini")}, QDir::Files, QDir::Name);
+        if (found.isEmpty()) continue;
+        QStringList files;
+        for (const QFileInfo& f : found) files << f.absoluteFilePath();
+        return files;
+    }
+    return {};
+}
+
+void TfrmConfig::fillPresetMenu() {
+    presetMenu_->clear();
+    const QStringList files = PresetFiles();
+    if (files.isEmpty()) {
+        presetMenu_->addAction(QStringLiteral("（没有找到赛制文件）"))->setEnabled(false);
+        return;
+    }
+    for (const QString& file : files) {
+        QAction* item = presetMenu_->addAction(ProgrammeTitle(file));
+        item->setData(file);
+        connect(item, &QAction::triggered, this, [this, file] { ImportProgramme(file); });
+    }
+}
+
+bool TfrmConfig::ImportProgramme(const QString& path) {
+    const QString fault = ProgrammeFault(path);
+    if (!fault.isEmpty()) {
+        ShowMessageBox(
+            this, QString::fromLatin1(kAppTitle),
+            QStringLiteral("无法导入赛制“%1”：\n%2").arg(QDir::toNativeSeparators(path), fault),
+            MessageIcon::Warning);
+        return false;
+    }
+    const SettingsFile programme(path.toStdString());
+    // Every row is replaced; rows the file lacks become blank.
+    for (StageCell& cell : cells_) clearCell(cell);
+    for (int row = 1; row <= kStageRows; ++row) SetCheckedIndex(RadioGroup(row), 0);
+    loadStageRowsFrom(programme);
+    return true;
+}
+
+bool TfrmConfig::ExportProgramme(const QString& path) {
+    if (!stageFieldsFinished()) return false;
+    try {
+        // A fresh file: keys of an older programme in it would mix with this one.
+        if (QFileInfo::exists(path) && !QFile::remove(path))
+            throw SettingsWriteError("Unable to write to " + S(path));
+        SettingsFile programme(path.toStdString());
+        SettingsFile::WriteGroup group(programme);
+        programme.WriteText(kProgrammeSection, kProgrammeTitle,
+                            S(QFileInfo(path).completeBaseName()));
+        saveStageRowsTo(programme);
+        group.Commit();
+    } catch (const std::exception& e) {
+        ShowMessageBox(this, QString::fromLatin1(kAppTitle), QString::fromStdString(e.what()),
+                       MessageIcon::Error);
+        return false;
+    }
+    return true;
+}
+
+void TfrmConfig::btn_importClick() {
+    const QString path =
+        QFileDialog::getOpenFileName(this, QStringLiteral("导入赛制"), QString(), kProgrammeFilter);
+    if (!path.isEmpty()) ImportProgramme(path);
+}
+
+void TfrmConfig::btn_exportClick() {
+    QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("导出赛制"), QString(), kProgrammeFilter);
+    if (path.isEmpty()) return;
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".ini");
+    ExportProgramme(path);
 }
 
 void TfrmConfig::PreviewSound(int kind) {
     QString name;
-    if (kind >= 1 && kind <= 6) name = soundEdits_[kind - 1]->text();
+    if (kind >= 1 && kind <= kSoundKinds) name = soundEdits_[static_cast<size_t>(kind - 1)]->text();
     if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"'))
         name = name.mid(1, name.size() - 2);
     name.remove(u'"');
@@ -719,15 +1045,16 @@ void TfrmConfig::cb_GroupClick() {
 void TfrmConfig::lbl_1DblClick(int row) {
     selectedRow_ = row;
     for (int r = 1; r <= kStageRows; ++r) {
-        QFont f = rowLabels_[r]->font();
+        QFont f = rowLabels_[static_cast<size_t>(r)]->font();
         f.setBold(r == selectedRow_);
-        rowLabels_[r]->setFont(f);
+        rowLabels_[static_cast<size_t>(r)]->setFont(f);
     }
 }
 
 void TfrmConfig::copyCell(const StageCell& from, StageCell& to) {
     switch (from.column->kind) {
         case StageKind::Name:
+        case StageKind::Text:
             static_cast<QLineEdit*>(to.widget)->setText(
                 static_cast<QLineEdit*>(from.widget)->text());
             break;
@@ -752,6 +1079,7 @@ void TfrmConfig::copyCell(const StageCell& from, StageCell& to) {
 void TfrmConfig::clearCell(StageCell& cell) {
     switch (cell.column->kind) {
         case StageKind::Name:
+        case StageKind::Text:
             static_cast<QLineEdit*>(cell.widget)->clear();
             break;
         case StageKind::Time:
@@ -784,9 +1112,9 @@ void TfrmConfig::btn_upClick(int tag) {
         clearCell(*source);
     }
     for (int r = 1; r <= kStageRows; ++r) {
-        QFont f = rowLabels_[r]->font();
+        QFont f = rowLabels_[static_cast<size_t>(r)]->font();
         f.setBold(false);
-        rowLabels_[r]->setFont(f);
+        rowLabels_[static_cast<size_t>(r)]->setFont(f);
     }
 }
 
@@ -835,13 +1163,13 @@ void TfrmConfig::closeEvent(QCloseEvent* event) {
 bool TfrmConfig::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonDblClick) {
         for (int r = 1; r <= kStageRows; ++r)
-            if (watched == rowLabels_[r]) {
-                lbl_1DblClick(rowLabels_[r]->property("tag").toInt());
+            if (watched == rowLabels_[static_cast<size_t>(r)]) {
+                lbl_1DblClick(rowLabels_[static_cast<size_t>(r)]->property("tag").toInt());
                 return true;
             }
     }
     if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
-        (watched == innerPages_[0] || watched == innerPages_[1]))
+        (watched == innerPages_[0] || watched == innerPages_[1] || watched == innerPages_[2]))
         alignStageRows();
     return QDialog::eventFilter(watched, event);
 }

@@ -5,6 +5,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -44,11 +47,14 @@ struct Row {
     bool limit = false, limitShow = false, share = false, bFirst = false;
     int limitA = 0, limitB = 0;
     QString f = {}, alarmF = {};
+    // "选项" columns, every row.
+    bool overtime = false, autoSwitch = false, neutral = false;
+    QString bells = {};
     bool operator==(const Row&) const = default;
 };
 
 char* toString(const Row& r) {
-    return qstrdup(QStringLiteral("{%1|%2|%3|%4|%5|%6%7%8%9|%10|%11|%12|%13}")
+    return qstrdup(QStringLiteral("{%1|%2|%3|%4|%5|%6%7%8%9|%10|%11|%12|%13|%14%15%16|%17}")
                        .arg(r.name, r.time, r.alarm)
                        .arg(r.djs)
                        .arg(r.show)
@@ -59,6 +65,10 @@ char* toString(const Row& r) {
                        .arg(r.limitA)
                        .arg(r.limitB)
                        .arg(r.f, r.alarmF)
+                       .arg(r.overtime)
+                       .arg(r.autoSwitch)
+                       .arg(r.neutral)
+                       .arg(r.bells)
                        .toUtf8()
                        .constData());
 }
@@ -67,6 +77,7 @@ char* toString(const Row& r) {
 class ConfigDialogTest : public QObject {
     Q_OBJECT
 
+    static constexpr int kRows = 30;
     static bool hasCross(int row) { return row >= 3 && row <= 10; }
 
     static Row readRow(DialogFixture& fx, int r) {
@@ -85,6 +96,10 @@ class ConfigDialogTest : public QObject {
             row.f = fx.time(QStringLiteral("F_%1").arg(r))->timeText();
             row.alarmF = fx.time(QStringLiteral("ALF_%1").arg(r - 2))->timeText();
         }
+        row.overtime = fx.check(QStringLiteral("cb_overtime%1").arg(r))->isChecked();
+        row.autoSwitch = fx.check(QStringLiteral("cb_autoswitch%1").arg(r))->isChecked();
+        row.neutral = fx.check(QStringLiteral("cb_neutral%1").arg(r))->isChecked();
+        row.bells = fx.edit(QStringLiteral("edt_bells%1").arg(r))->text();
         return row;
     }
 
@@ -103,6 +118,10 @@ class ConfigDialogTest : public QObject {
             row.f = QStringLiteral("%1:30").arg(r, 2, 10, QLatin1Char('0'));
             row.alarmF = QStringLiteral("00:%1").arg(10 + r);
         }
+        row.overtime = r % 4 == 1;
+        row.autoSwitch = r % 3 == 2;
+        row.neutral = r % 5 == 0;
+        row.bells = r % 2 ? QStringLiteral("%1:00,0:%2").arg(r).arg(r + 10) : QString();
         return row;
     }
 
@@ -122,6 +141,10 @@ class ConfigDialogTest : public QObject {
             fx.time(QStringLiteral("F_%1").arg(r))->setTimeText(row.f);
             fx.time(QStringLiteral("ALF_%1").arg(r - 2))->setTimeText(row.alarmF);
         }
+        fx.check(QStringLiteral("cb_overtime%1").arg(r))->setChecked(row.overtime);
+        fx.check(QStringLiteral("cb_autoswitch%1").arg(r))->setChecked(row.autoSwitch);
+        fx.check(QStringLiteral("cb_neutral%1").arg(r))->setChecked(row.neutral);
+        fx.edit(QStringLiteral("edt_bells%1").arg(r))->setText(row.bells);
     }
 
     // What a moved-out row keeps: its display choice, and "攻辩" columns the target lacks.
@@ -141,11 +164,27 @@ class ConfigDialogTest : public QObject {
     }
 
     static void fillAllRows(DialogFixture& fx) {
-        for (int r = 1; r <= 15; ++r) writeRow(fx, r, sampleRow(r));
+        for (int r = 1; r <= kRows; ++r) writeRow(fx, r, sampleRow(r));
+    }
+
+    static QVector<Row> allRows(DialogFixture& fx) {
+        QVector<Row> rows;
+        for (int r = 1; r <= kRows; ++r) rows << readRow(fx, r);
+        return rows;
+    }
+
+    static QStringList groupKeysOfRow(const QMap<QString, QString>& group, int row) {
+        QStringList found;
+        static const QRegularExpression stageKey(QStringLiteral("^[A-Za-z_]+?(\\d+)$"));
+        for (const QString& k : group.keys()) {
+            const auto m = stageKey.match(k);
+            if (m.hasMatch() && m.captured(1).toInt() == row) found << k;
+        }
+        return found;
     }
 
     static bool anyNumberBold(DialogFixture& fx) {
-        for (int r = 1; r <= 15; ++r)
+        for (int r = 1; r <= kRows; ++r)
             if (fx.child<QLabel>(QStringLiteral("lbl_%1").arg(r))->font().bold()) return true;
         return false;
     }
@@ -191,14 +230,17 @@ private slots:
         QCOMPARE(fx.targets.label_title1->caption(), QStringLiteral("Brenwick"));
 
         // The load replaces ST_1's "00:00" too; spin fields read 0 and show their minimum.
-        for (int r = 1; r <= 15; ++r) QCOMPARE(readRow(fx, r), clearedRow(r, 0, false));
+        for (int r = 1; r <= kRows; ++r) QCOMPARE(readRow(fx, r), clearedRow(r, 0, false));
+        QCOMPARE(fx.spin(u"SE_OvertimeBell"_s)->value(), 30);
+        QVERIFY(fx.check(u"cb_Record"_s)->isChecked());
+        QCOMPARE(fx.child<FileNameEdit>(u"JvFilenameEdit_Overtime"_s)->text(), QString());
         QVERIFY(fx.boxes.isEmpty());
     }
 
     void controlsAreNamedAndTaggedByColumn() {
         DialogFixture fx;
         fx.open();
-        QCOMPARE(fx.dialog->findChildren<TimeEdit*>().size(), 46);
+        QCOMPARE(fx.dialog->findChildren<TimeEdit*>().size(), 76);
         const struct {
             const char* name;
             int tag;
@@ -216,13 +258,21 @@ private slots:
                      {"F_3", 1103},
                      {"cb_Bfirst10", 1110},
                      {"cb_lilmit_show6", 1206},
-                     {"lbl_12", 12}};
+                     {"lbl_12", 12},
+                     {"lbl_30", 30},
+                     {"edt_mc30", 30},
+                     {"ST_30", 130},
+                     {"cb_overtime1", 1301},
+                     {"cb_autoswitch16", 1416},
+                     {"cb_neutral30", 1530},
+                     {"edt_bells7", 1607}};
         for (const auto& c : cases) {
             QWidget* w = fx.child<QWidget>(QString::fromLatin1(c.name));
             QVERIFY2(w, c.name);
             QCOMPARE(w->property("tag").toInt(), c.tag);
         }
-        for (const char* absent : {"cb_limit2", "SE_A11", "F_1", "ALF_9", "ALF_0", "cb_Bfirst11"})
+        for (const char* absent : {"cb_limit2", "SE_A11", "F_1", "ALF_9", "ALF_0", "cb_Bfirst11",
+                                   "lbl_31", "edt_mc31", "cb_limit16"})
             QVERIFY2(!fx.child<QWidget>(QString::fromLatin1(absent)), absent);
         QCOMPARE(fx.child<QSpinBox>(u"djs1"_s)->maximum(), 60);
         QCOMPARE(fx.child<QSpinBox>(u"SE_B4"_s)->minimum(), 5);
@@ -233,8 +283,8 @@ private slots:
         for (QAction* a : menu->actions())
             captions << a->text(), tags << a->property("tag").toInt();
         QCOMPARE(captions, (QStringList{u"开始"_s, u"报警"_s, u"倒计时"_s, u"超时"_s, u"攻辩正方"_s,
-                                        u"攻辩反方"_s}));
-        QCOMPARE(tags, (QList<int>{1, 2, 3, 4, 5, 6}));
+                                        u"攻辩反方"_s, u"超时提醒"_s}));
+        QCOMPARE(tags, (QList<int>{1, 2, 3, 4, 5, 6, 7}));
         QCOMPARE(fx.child<FileNameEdit>(u"File_limitA"_s)->filter(),
                  QStringLiteral("WAV Files(*.wav) (*.WAV *.wav);;MIDI Files(*.mid) (*.MID *.mid);;"
                                 "MIDI Files(*.midi) (*.MIDI *.midi)"));
@@ -255,14 +305,16 @@ private slots:
             {K(sys::kNameTrue), u"正方"_s},    {K(sys::kNameFalse), u"反方"_s},
             {K(sys::kShowGroupName), u"1"_s},  {K(sys::kBkFile), u""_s},
             {K(sys::kBkColor), u"15780518"_s}, {K(sys::kBkStyle), u"0"_s},
-            {K(sys::kGifFile), u""_s}};
+            {K(sys::kGifFile), u""_s},         {K(sys::kOvertimeBell), u"30"_s},
+            {K(sys::kRecord), u"1"_s}};
         QCOMPARE(file[Sec(sys::kSection)], system);
         for (const char* k :
              {keys::timelabel::kBold, keys::timelabel::kUnderLine, keys::timelabel::kAddZero})
             QCOMPARE(file[Sec(keys::timelabel::kSection)][K(k)], QStringLiteral("0"));
-        const QMap<QString, QString> sound = {
-            {K(snd::kStart), u""_s}, {K(snd::kAlarm), u""_s},  {K(snd::kCountdown), u""_s},
-            {K(snd::kOver), u""_s},  {K(snd::kLimitA), u""_s}, {K(snd::kLimitB), u""_s}};
+        const QMap<QString, QString> sound = {{K(snd::kStart), u""_s},     {K(snd::kAlarm), u""_s},
+                                              {K(snd::kCountdown), u""_s}, {K(snd::kOver), u""_s},
+                                              {K(snd::kLimitA), u""_s},    {K(snd::kLimitB), u""_s},
+                                              {K(snd::kOvertime), u""_s}};
         QCOMPARE(file[Sec(snd::kSection)], sound);
 
         QMap<QString, QString> group;
@@ -272,6 +324,10 @@ private slots:
             group[K(grp::kAlarm, r)] = u"  :  "_s;
             group[K(grp::kCountdown, r)] = u"0"_s;
             group[K(grp::kShow, r)] = u"0"_s;
+            group[K(grp::kOvertime, r)] = u"0"_s;
+            group[K(grp::kAutoSwitch, r)] = u"0"_s;
+            group[K(grp::kNeutral, r)] = u"0"_s;
+            group[K(grp::kBells, r)] = u""_s;
             if (!hasCross(r)) continue;
             group[K(grp::kLimit, r)] = u"0"_s;
             group[K(grp::kLimitShow, r)] = u"0"_s;
@@ -325,7 +381,7 @@ private slots:
         QCOMPARE(parsed[Sec(keys::timelabel::kSection)][u"FontSize"_s], QStringLiteral("96"));
 
         fx.open();
-        for (int r = 1; r <= 15; ++r) QCOMPARE(readRow(fx, r), sampleRow(r));
+        for (int r = 1; r <= kRows; ++r) QCOMPARE(readRow(fx, r), sampleRow(r));
         QVERIFY(fx.targets.lbl_Group->isHidden());
         QCOMPARE(fx.edit(u"edt_True"_s)->text(), QStringLiteral("甲队"));
         fx.dialog->btnokClick();
@@ -576,6 +632,267 @@ private slots:
         QCOMPARE(fx.fileBytes(), first);
     }
 
+    void stageOptionsAndGeneralKeysRoundTrip() {
+        DialogFixture fx;
+        fx.open();
+        fx.check(u"cb_overtime3"_s)->setChecked(true);
+        fx.check(u"cb_neutral13"_s)->setChecked(true);
+        TfrmConfig::SetCheckedIndex(fx.dialog->RadioGroup(16), 2);
+        fx.edit(u"edt_mc16"_s)->setText(u"自由辩论"_s);
+        fx.check(u"cb_autoswitch16"_s)->setChecked(true);
+        fx.edit(u"edt_bells4"_s)->setText(u"6:00，1:00"_s);  // a full-width comma is taken
+        fx.spin(u"SE_OvertimeBell"_s)->setValue(0);
+        fx.check(u"cb_Record"_s)->setChecked(false);
+        fx.child<FileNameEdit>(u"JvFilenameEdit_Overtime"_s)->setText(u"\"/hall/铃.wav\""_s);
+        // The hand-over box is for two-clock stages only.
+        QVERIFY(fx.check(u"cb_autoswitch16"_s)->isEnabled());
+        QVERIFY(!fx.check(u"cb_autoswitch15"_s)->isEnabled());
+        fx.dialog->btnokClick();
+        QVERIFY(fx.boxes.isEmpty());
+        const auto file = fx.parsedFile();
+        const auto g = file[Sec(grp::kSection)];
+        QCOMPARE(g[K(grp::kOvertime, 3)], u"1"_s);
+        QCOMPARE(g[K(grp::kNeutral, 13)], u"1"_s);
+        QCOMPARE(g[K(grp::kAutoSwitch, 16)], u"1"_s);
+        QCOMPARE(g[K(grp::kShow, 16)], u"2"_s);
+        QCOMPARE(g[K(grp::kBells, 4)], u"6:00,1:00"_s);
+        QCOMPARE(g[K(grp::kOvertime, 4)], u"0"_s);
+        QCOMPARE(file[Sec(sys::kSection)][K(sys::kOvertimeBell)], u"0"_s);
+        QCOMPARE(file[Sec(sys::kSection)][K(sys::kRecord)], u"0"_s);
+        QCOMPARE(file[Sec(snd::kSection)][K(snd::kOvertime)], u"/hall/铃.wav"_s);
+
+        fx.open();
+        QVERIFY(fx.check(u"cb_overtime3"_s)->isChecked());
+        QVERIFY(!fx.check(u"cb_overtime4"_s)->isChecked());
+        QVERIFY(fx.check(u"cb_neutral13"_s)->isChecked());
+        QVERIFY(fx.check(u"cb_autoswitch16"_s)->isChecked());
+        QCOMPARE(fx.edit(u"edt_bells4"_s)->text(), u"6:00,1:00"_s);
+        QCOMPARE(fx.edit(u"edt_mc16"_s)->text(), u"自由辩论"_s);
+        QCOMPARE(fx.spin(u"SE_OvertimeBell"_s)->value(), 0);
+        QVERIFY(!fx.check(u"cb_Record"_s)->isChecked());
+    }
+
+    // Rows 16..30 reach the file only when in use or already there; a fifteen-stage file keeps
+    // its shape through OK.
+    void addedRowsWrittenOnlyWhenUsed() {
+        DialogFixture fx;
+        fx.open();
+        fx.edit(u"edt_mc2"_s)->setText(u"反方立论"_s);
+        fx.dialog->btnokClick();
+        auto g = fx.parsedFile()[Sec(grp::kSection)];
+        QVERIFY(g.contains(K(grp::kName, 15)));
+        for (int r = 16; r <= kRows; ++r)
+            QVERIFY2(groupKeysOfRow(g, r).isEmpty(), qPrintable(groupKeysOfRow(g, r).join(u' ')));
+
+        // A row used by a hand edit (only its time) is kept and written whole; a row given
+        // only a time in the dialog counts as used too.
+        fx.settings->WriteText(grp::kSection, grp::StageKey(grp::kTime, 18), "02:00");
+        fx.open();
+        QCOMPARE(fx.time(u"ST_18"_s)->timeText(), u"02:00"_s);
+        fx.time(u"AL_22"_s)->setTimeText(u"00:30"_s);
+        fx.dialog->btnokClick();
+        g = fx.parsedFile()[Sec(grp::kSection)];
+        QCOMPARE(g[K(grp::kName, 18)], QString());
+        QCOMPARE(g[K(grp::kTime, 18)], u"02:00"_s);
+        QCOMPARE(g[K(grp::kAlarm, 22)], u"00:30"_s);
+        QVERIFY(g.contains(K(grp::kNeutral, 22)));
+        for (int r : {16, 17, 19, 20, 21, 23, 30}) QVERIFY(groupKeysOfRow(g, r).isEmpty());
+
+        // Emptied again, a row that was in the file is written empty, not left behind.
+        fx.open();
+        fx.time(u"ST_18"_s)->setTimeText(u"  :  "_s);
+        fx.dialog->btnokClick();
+        QCOMPARE(fx.parsedFile()[Sec(grp::kSection)][K(grp::kTime, 18)], u"  :  "_s);
+    }
+
+    void stageScrollsToLastRow() {
+        DialogFixture fx;
+        TfrmConfig& d = fx.open();
+        d.show();
+        fx.child<QTabWidget>(u"vis"_s)->setCurrentIndex(1);
+        auto* scroll = fx.child<QScrollArea>(u"stageScroll"_s);
+        QVERIFY(scroll);
+        QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        QLineEdit* last = fx.edit(u"edt_mc30"_s);
+        const QRect viewport = scroll->viewport()->rect();
+        QVERIFY(!viewport.contains(last->mapTo(scroll->viewport(), QPoint(0, 0))));
+        scroll->ensureWidgetVisible(last);
+        QVERIFY(viewport.contains(last->mapTo(scroll->viewport(), QPoint(0, 0))));
+        // The row number and the inner pages' fields move with the names.
+        QCOMPARE(fx.child<QLabel>(u"lbl_30"_s)->mapTo(scroll->viewport(), QPoint(0, 0)).y(),
+                 last->mapTo(scroll->viewport(), QPoint(0, 0)).y());
+        QCOMPARE(fx.time(u"ST_30"_s)->mapTo(scroll->viewport(), QPoint(0, 0)).y(),
+                 last->mapTo(scroll->viewport(), QPoint(0, 0)).y());
+        d.hide();
+    }
+
+    void bellListsCheckedOnOk_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("two points") << u"6:00,1:00"_s << true;
+        QTest::newRow("blanks") << u" 6:00 , 0:30 "_s << true;
+        QTest::newRow("empty") << u""_s << true;
+        QTest::newRow("long minutes") << u"100:00"_s << true;
+        QTest::newRow("one digit seconds") << u"6:0"_s << false;
+        QTest::newRow("seconds over 59") << u"1:60"_s << false;
+        QTest::newRow("trailing comma") << u"6:00,"_s << false;
+        QTest::newRow("plain number") << u"30"_s << false;
+        QTest::newRow("words") << u"一分钟"_s << false;
+    }
+
+    void bellListsCheckedOnOk() {
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        DialogFixture fx;
+        // A stored list nobody touched is not in the way.
+        fx.settings->WriteText(grp::kSection, grp::StageKey(grp::kBells, 2), "oops");
+        const QByteArray before = fx.fileBytes();
+        TfrmConfig& d = fx.open();
+        d.show();
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        fx.edit(u"edt_bells9"_s)->setText(typed);
+        fx.dialog->btnokClick();
+        QCOMPARE(d.result() == QDialog::Accepted, accepted);
+        if (accepted) {
+            QVERIFY(fx.boxes.isEmpty());
+            QCOMPARE(fx.parsedFile()[Sec(grp::kSection)][K(grp::kBells, 2)], u"oops"_s);
+            return;
+        }
+        QCOMPARE(fx.boxes.size(), 1);
+        QVERIFY(fx.boxes[0].text.contains(u"6:00,1:00"_s));
+        QCOMPARE(fx.child<QTabWidget>(u"vis"_s)->currentIndex(), 1);
+        QCOMPARE(fx.child<QTabWidget>(u"RzPageControl2"_s)->currentIndex(), 2);
+        QCOMPARE(QApplication::focusWidget(), fx.edit(u"edt_bells9"_s));
+        QCOMPARE(fx.fileBytes(), before);
+        d.hide();
+    }
+
+    void programmeExportsAndImports() {
+        DialogFixture fx;
+        fx.open();
+        fillAllRows(fx);
+        fx.time(u"ST_4"_s)->setTimeText(u"9:5"_s);
+        const QString path = fx.dir.path() + u"/我们的赛制.ini"_s;
+        QVERIFY(fx.dialog->ExportProgramme(path));
+        QVERIFY(fx.boxes.isEmpty());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray raw = f.readAll();
+        QVERIFY(raw.contains(QByteArray::fromStdString(codepage::Utf8ToGbk("Name30=第30段"))));
+        QVERIFY(!raw.contains("FontSize"));  // stage keys only
+        QCOMPARE(TfrmConfig::ProgrammeTitle(path), u"我们的赛制"_s);
+
+        DialogFixture other;
+        other.open();
+        QVERIFY(other.dialog->ImportProgramme(path));
+        QVERIFY(other.boxes.isEmpty());
+        QVector<Row> expected;
+        for (int r = 1; r <= kRows; ++r) expected << sampleRow(r);
+        expected[3].time = u"09:05"_s;
+        QCOMPARE(allRows(other), expected);
+        other.dialog->btnokClick();
+        QCOMPARE(other.parsedFile()[Sec(grp::kSection)][K(grp::kTime, 4)], u"9:5"_s);
+        QCOMPARE(other.parsedFile()[Sec(grp::kSection)][K(grp::kName, 30)], u"第30段"_s);
+
+        // A shorter programme blanks the rows it lacks.
+        QFile shorter(fx.dir.path() + u"/short.ini"_s);
+        QVERIFY(shorter.open(QIODevice::WriteOnly));
+        shorter.write("[Group]\r\nName1=A\r\nTime1=03:00\r\nShow1=2\r\n");
+        shorter.close();
+        QVERIFY(fx.dialog->ImportProgramme(shorter.fileName()));
+        QCOMPARE(readRow(fx, 1).time, u"03:00"_s);
+        QCOMPARE(readRow(fx, 1).show, 2);
+        QCOMPARE(readRow(fx, 1).bells, QString());
+        for (int r = 2; r <= kRows; ++r) QCOMPARE(readRow(fx, r), clearedRow(r, 0, false));
+    }
+
+    void damagedProgrammeChangesNothing_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)
+                                << u"不是赛制文件"_s;
+        QTest::newRow("no Group section")
+            << QByteArray("[SYSTEM]\r\ntoptitle=x\r\n") << u"[Group]"_s;
+        QTest::newRow("Group without stages")
+            << QByteArray("[Group]\r\nFontSize=30\r\n") << u"没有任何阶段"_s;
+        QTest::newRow("bad time") << QByteArray("[Group]\r\nName1=A\r\nTime3=5:6x\r\n")
+                                  << u"Time3"_s;
+        QTest::newRow("bad side B alarm")
+            << QByteArray("[Group]\r\nName1=A\r\nAlarmF4=-1:00\r\n") << u"AlarmF4"_s;
+        QTest::newRow("display choice out of range")
+            << QByteArray("[Group]\r\nName1=A\r\nShow2=7\r\n") << u"Show2"_s;
+        QTest::newRow("bad bell list")
+            << QByteArray("[Group]\r\nName1=A\r\nBells1=6\r\n") << u"Bells1"_s;
+        QTest::newRow("flag not a number")
+            << QByteArray("[Group]\r\nName1=A\r\nOvertime5=yes\r\n") << u"Overtime5"_s;
+        QTest::newRow("countdown too long")
+            << QByteArray("[Group]\r\nName1=A\r\nDJS1=600\r\n") << u"DJS1"_s;
+        QTest::newRow("missing file") << QByteArray() << u"无法打开"_s;
+    }
+
+    void damagedProgrammeChangesNothing() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        DialogFixture fx;
+        fx.open();
+        fillAllRows(fx);
+        const QVector<Row> before = allRows(fx);
+        const QString path = fx.dir.path() + u"/damaged.ini"_s;
+        if (!content.isEmpty()) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        QVERIFY(!fx.dialog->ImportProgramme(path));
+        QCOMPARE(allRows(fx), before);
+        QCOMPARE(fx.boxes.size(), 1);
+        QCOMPARE(fx.boxes[0].icon, MessageIcon::Warning);
+        QVERIFY2(fx.boxes[0].text.contains(reason), qPrintable(fx.boxes[0].text));
+        QVERIFY(fx.fileBytes().isEmpty());
+    }
+
+    void presetsLoadAndFitTheirStages() {
+        DialogFixture fx;
+        fx.open();
+        const QStringList presets = fx.dialog->PresetFiles();
+        QVERIFY2(presets.size() >= 4, qPrintable(presets.join(u' ')));
+        for (const QString& preset : presets) {
+            QVERIFY(!TfrmConfig::ProgrammeTitle(preset).isEmpty());
+            QVERIFY2(fx.dialog->ImportProgramme(preset), qPrintable(preset));
+            QVERIFY2(fx.boxes.isEmpty(), qPrintable(preset));
+        }
+        const auto presetNamed = [&](const QString& stem) {
+            for (const QString& p : presets)
+                if (QFileInfo(p).completeBaseName() == stem) return p;
+            return QString();
+        };
+        // Format B: untimed neutral stages, a timed neutral intermission, 19 stages.
+        QVERIFY(fx.dialog->ImportProgramme(presetNamed(u"four_a_side_19_stages"_s)));
+        QCOMPARE(fx.edit(u"edt_mc19"_s)->text(), u"评委述票"_s);
+        QCOMPARE(fx.edit(u"edt_mc20"_s)->text(), QString());
+        for (int r : {1, 2, 3, 19}) {
+            QVERIFY(fx.check(QStringLiteral("cb_neutral%1").arg(r))->isChecked());
+            QCOMPARE(fx.time(QStringLiteral("ST_%1").arg(r))->timeText(), u"  :  "_s);
+        }
+        QVERIFY(fx.check(u"cb_neutral13"_s)->isChecked());
+        QCOMPARE(fx.time(u"ST_13"_s)->timeText(), u"04:00"_s);
+        QCOMPARE(TfrmConfig::CheckedIndex(fx.dialog->RadioGroup(16)), 2);
+        QVERIFY(fx.check(u"cb_autoswitch16"_s)->isChecked());
+        fx.dialog->btnokClick();
+        const auto g = fx.parsedFile()[Sec(grp::kSection)];
+        QCOMPARE(g[K(grp::kName, 19)], u"评委述票"_s);
+        QVERIFY(groupKeysOfRow(g, 20).isEmpty());
+
+        // Format A: its cross-examination stage has separate times.
+        fx.open();
+        QVERIFY(fx.dialog->ImportProgramme(presetNamed(u"four_a_side_14_stages"_s)));
+        QVERIFY(fx.check(u"cb_limit9"_s)->isChecked());
+        QCOMPARE(fx.time(u"F_9"_s)->timeText(), u"02:00"_s);
+        QCOMPARE(fx.edit(u"edt_mc14"_s)->text(), u"正方结辩"_s);
+        QCOMPARE(fx.edit(u"edt_mc15"_s)->text(), QString());
+    }
+
     void rowMove_data() {
         QTest::addColumn<int>("selected");
         QTest::addColumn<int>("direction");  // 0 up, 1 down
@@ -586,7 +903,8 @@ private slots:
         QTest::newRow("up from 3: no cross columns in row 2") << 3 << 0 << 1;
         QTest::newRow("down from 10: no cross columns in row 11") << 10 << 1 << 1;
         QTest::newRow("up from 1") << 1 << 0 << 1;
-        QTest::newRow("down from 15") << 15 << 1 << 1;
+        QTest::newRow("down from 15 into the added rows") << 15 << 1 << 1;
+        QTest::newRow("down from 30") << 30 << 1 << 1;
     }
 
     void rowMove() {
@@ -605,14 +923,15 @@ private slots:
 
         const int target = direction == 0 ? selected - 1 : selected + 1;
         QVector<Row> expected;
-        for (int r = 0; r <= 15; ++r) expected << sampleRow(r);
-        if (target >= 1 && target <= 15) {
+        for (int r = 0; r <= kRows; ++r) expected << sampleRow(r);
+        if (target >= 1 && target <= kRows) {
             const bool crossBoth = hasCross(target) && hasCross(selected);
             Row moved = sampleRow(selected);
             if (times == 2) moved = clearedRow(selected, sampleRow(selected).show, false);
             Row t = sampleRow(target);
             t.name = moved.name, t.time = moved.time, t.alarm = moved.alarm, t.djs = moved.djs,
-            t.show = moved.show;
+            t.show = moved.show, t.overtime = moved.overtime, t.autoSwitch = moved.autoSwitch,
+            t.neutral = moved.neutral, t.bells = moved.bells;
             if (crossBoth) {
                 t.limit = moved.limit, t.limitShow = moved.limitShow, t.share = moved.share,
                 t.bFirst = moved.bFirst, t.limitA = moved.limitA, t.limitB = moved.limitB,
@@ -621,9 +940,9 @@ private slots:
             expected[target] = t;
             expected[selected] = clearedRow(selected, sampleRow(selected).show, !crossBoth);
         }
-        for (int r = 1; r <= 15; ++r) QCOMPARE(readRow(fx, r), expected[r]);
+        for (int r = 1; r <= kRows; ++r) QCOMPARE(readRow(fx, r), expected[r]);
         // A move past either end stops before the numbers are redrawn.
-        QCOMPARE(anyNumberBold(fx), target < 1 || target > 15);
+        QCOMPARE(anyNumberBold(fx), target < 1 || target > kRows);
         QCOMPARE(fx.dialog->SelectedRow(), selected);
         QVERIFY(fx.boxes.isEmpty());
     }
@@ -646,7 +965,7 @@ private slots:
         QCOMPARE(fx.boxes.size(), 1);
         QCOMPARE(fx.boxes[0].text, QStringLiteral("请先双击序号选中！"));
         QCOMPARE(fx.boxes[0].caption, QStringLiteral("Zandrel"));
-        for (int r = 1; r <= 15; ++r) QCOMPARE(readRow(fx, r), sampleRow(r));
+        for (int r = 1; r <= kRows; ++r) QCOMPARE(readRow(fx, r), sampleRow(r));
     }
 
     void moveButtonsShowOnlyOnStagePage() {
