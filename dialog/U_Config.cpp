@@ -159,12 +159,17 @@ TfrmConfig::TfrmConfig(SettingsFile& settings, const ConfigTargets& targets, std
     vis_->setCurrentIndex(0);
     RzPageControl2_->setCurrentIndex(0);
 
+    if (targets_.OrvoPlayer) playerVolume_ = targets_.OrvoPlayer->Volume();
+
     // FormCreate.
     LoadSettingsIntoDialog();
     selectedRow_ = 0;
 }
 
-TfrmConfig::~TfrmConfig() = default;
+TfrmConfig::~TfrmConfig() {
+    // A preview's volume ends with the dialog; the main window applies the stored one.
+    if (targets_.OrvoPlayer) targets_.OrvoPlayer->SetVolume(playerVolume_);
+}
 
 void TfrmConfig::buildGeneralPage(QWidget* page) {
     auto* layout = new QVBoxLayout(page);
@@ -232,6 +237,24 @@ void TfrmConfig::buildGeneralPage(QWidget* page) {
     }
     arrow->setMenu(menu);
     sg->addWidget(arrow, 3, 3, Qt::AlignRight);
+    // One volume for every cue and preview.
+    auto* volumeLabel = NewLabel(QStringLiteral("音量"), sounds);
+    volumeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* volumeSlider = new QSlider(Qt::Horizontal, sounds);
+    volumeSlider->setObjectName(QStringLiteral("slider_volume"));
+    volumeSlider->setRange(0, 100);
+    SE_Volume_ = new QSpinBox(sounds);
+    SE_Volume_->setObjectName(QStringLiteral("SE_Volume"));
+    SE_Volume_->setRange(0, 100);
+    SE_Volume_->setSuffix(QStringLiteral(" %"));
+    SE_Volume_->setToolTip(QStringLiteral("所有提示音与试听的音量"));
+    connect(volumeSlider, &QSlider::valueChanged, SE_Volume_, &QSpinBox::setValue);
+    connect(SE_Volume_, &QSpinBox::valueChanged, volumeSlider, &QSlider::setValue);
+    auto* volumeRow = new QHBoxLayout;
+    volumeRow->addWidget(volumeSlider, 1);
+    volumeRow->addWidget(SE_Volume_);
+    sg->addWidget(volumeLabel, 4, 0);
+    sg->addLayout(volumeRow, 4, 1, 1, 3);
     layout->addWidget(sounds);
 
     // Clock text.
@@ -579,6 +602,8 @@ void TfrmConfig::LoadSettingsIntoDialog() {
         soundEdits_[static_cast<size_t>(kind - 1)]->setText(
             Q(settings_.ReadText(keys::sound::kSection, r.key, "")));
     }
+    // The field's range brings a stored volume to the nearer bound.
+    SE_Volume_->setValue(settings_.ReadNumber(keys::sound::kSection, keys::sound::kVolume, 100));
     LoadStageRows();
     edt_True_->setText(Q(settings_.ReadText(sys::kSection, sys::kNameTrue, "正方")));
     edt_false_->setText(Q(settings_.ReadText(sys::kSection, sys::kNameFalse, "反方")));
@@ -757,6 +782,7 @@ void TfrmConfig::SaveDialogSettings() {
         settings_.WriteText(keys::sound::kSection, r.key,
                             S(soundEdits_[static_cast<size_t>(kind - 1)]->fileName()));
     }
+    settings_.WriteNumber(keys::sound::kSection, keys::sound::kVolume, SE_Volume_->value());
     SaveStageRows();
     settings_.WriteText(sys::kSection, sys::kNameTrue, S(edt_True_->text()));
     settings_.WriteText(sys::kSection, sys::kNameFalse, S(edt_false_->text()));
@@ -989,6 +1015,7 @@ void TfrmConfig::PreviewSound(int kind) {
     try {
         MediaPlayer* player = targets_.OrvoPlayer;
         if (!player) throw SoundError("no media player");
+        player->SetVolume(SE_Volume_->value());
         player->MediaFilesClear();
         player->MediaFilesAdd(S(name));
         player->SetMediaFileIndex(0);

@@ -129,6 +129,8 @@ private:
     QCheckBox* CB_UnderLine_ = nullptr;
     QCheckBox* cb_addZero_ = nullptr;
     std::array<FileNameEdit*, 7> soundEdits_{};  // by preview kind 1..7
+    QSpinBox* SE_Volume_ = nullptr;
+    int playerVolume_ = 100;  // the player's volume before the previews, given back at the end
     QSpinBox* SE_OvertimeBell_ = nullptr;
     QCheckBox* cb_Record_ = nullptr;
     QLineEdit* edt_True_ = nullptr;

@@ -1,3 +1,5 @@
+#include <SDL_mixer.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -8,6 +10,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSlider>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -311,10 +314,10 @@ private slots:
         for (const char* k :
              {keys::timelabel::kBold, keys::timelabel::kUnderLine, keys::timelabel::kAddZero})
             QCOMPARE(file[Sec(keys::timelabel::kSection)][K(k)], QStringLiteral("0"));
-        const QMap<QString, QString> sound = {{K(snd::kStart), u""_s},     {K(snd::kAlarm), u""_s},
-                                              {K(snd::kCountdown), u""_s}, {K(snd::kOver), u""_s},
-                                              {K(snd::kLimitA), u""_s},    {K(snd::kLimitB), u""_s},
-                                              {K(snd::kOvertime), u""_s}};
+        const QMap<QString, QString> sound = {
+            {K(snd::kStart), u""_s},    {K(snd::kAlarm), u""_s},    {K(snd::kCountdown), u""_s},
+            {K(snd::kOver), u""_s},     {K(snd::kLimitA), u""_s},   {K(snd::kLimitB), u""_s},
+            {K(snd::kOvertime), u""_s}, {K(snd::kVolume), u"100"_s}};
         QCOMPARE(file[Sec(snd::kSection)], sound);
 
         QMap<QString, QString> group;
@@ -891,6 +894,58 @@ private slots:
         QCOMPARE(fx.time(u"F_9"_s)->timeText(), u"02:00"_s);
         QCOMPARE(fx.edit(u"edt_mc14"_s)->text(), u"正方结辩"_s);
         QCOMPARE(fx.edit(u"edt_mc15"_s)->text(), QString());
+    }
+
+    void volumeStoredAndAppliedToPreviews() {
+        for (const auto& [stored, shown] : {std::pair{"250", 100}, std::pair{"-5", 0}}) {
+            DialogFixture fx;
+            fx.settings->WriteText(snd::kSection, snd::kVolume, stored);
+            fx.open();
+            QCOMPARE(fx.spin(u"SE_Volume"_s)->value(), shown);
+            QCOMPARE(fx.child<QSlider>(u"slider_volume"_s)->value(), shown);
+        }
+
+        DialogFixture fx;
+        fx.open();
+        QCOMPARE(fx.spin(u"SE_Volume"_s)->value(), 100);
+        fx.child<QSlider>(u"slider_volume"_s)->setValue(40);
+        QCOMPARE(fx.spin(u"SE_Volume"_s)->value(), 40);
+        // A short silent WAV, 22050 Hz mono 16 bit.
+        const QString wav = fx.dir.path() + u"/bell.wav"_s;
+        {
+            QFile f(wav);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            const quint32 samples = 2205, dataBytes = samples * 2;
+            QByteArray h;
+            auto u32 = [&h](quint32 v) {
+                for (int i = 0; i < 4; ++i) h.append(static_cast<char>((v >> (8 * i)) & 0xFF));
+            };
+            auto u16 = [&h](quint16 v) {
+                h.append(static_cast<char>(v & 0xFF));
+                h.append(static_cast<char>(v >> 8));
+            };
+            h.append("RIFF");
+            u32(36 + dataBytes);
+            h.append("WAVEfmt ");
+            u32(16), u16(1), u16(1), u32(22050), u32(44100), u16(2), u16(16);
+            h.append("data");
+            u32(dataBytes);
+            h.append(QByteArray(static_cast<qsizetype>(dataBytes), '\0'));
+            f.write(h);
+        }
+        fx.child<FileNameEdit>(u"JvFilenameEdit_Overtime"_s)->setText(wav);
+        fx.child<QToolButton>(u"ArrowButton"_s)->menu()->actions()[6]->trigger();
+        QVERIFY2(fx.boxes.isEmpty(), qPrintable(fx.boxes.value(0).text));
+        QCOMPARE(fx.player.MediaFiles(), (std::vector<std::string>{wav.toStdString()}));
+        QCOMPARE(fx.player.Volume(), 40);
+        QCOMPARE(Mix_VolumeMusic(-1), 40 * MIX_MAX_VOLUME / 100);
+        fx.dialog->btnokClick();
+        QCOMPARE(fx.parsedFile()[Sec(snd::kSection)][K(snd::kVolume)], u"40"_s);
+        // The preview's volume goes with the dialog.
+        fx.dialog.reset();
+        QCOMPARE(fx.player.Volume(), 100);
+        QCOMPARE(Mix_VolumeMusic(-1), MIX_MAX_VOLUME);
+        fx.player.Shutdown();
     }
 
     void rowMove_data() {
