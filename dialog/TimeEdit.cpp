@@ -105,7 +105,8 @@ void TimeEdit::refuseExit() {
     g_messagePending = true;
     // The box opens after the focus change has finished, so it never runs inside one.
     QPointer<TimeEdit> self(this);
-    QTimer::singleShot(0, this, [self] {
+    // Not tied to the field: the flag must clear even when the field is gone first.
+    QTimer::singleShot(0, QCoreApplication::instance(), [self] {
         g_messagePending = false;
         if (!self || !self->isVisible()) return;
         ShowMessageBox(self->window(), QStringLiteral("Zandrel"),

@@ -22,11 +22,13 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 #include <map>
 #include <string_view>
@@ -72,7 +74,7 @@ const SoundRow kSoundRows[kSoundKinds] = {
     {"JvFilenameEdit_Over", "超时", keys::sound::kOver, "N_timeout", "超时"},
     {"File_limitA", "攻辩\n正方", keys::sound::kLimitA, "N_limitA", "攻辩正方"},
     {"File_limitB", "攻辩\n反方", keys::sound::kLimitB, "N_limitB", "攻辩反方"},
-    {"JvFilenameEdit_Overtime", "超时\n提醒", keys::sound::kOvertime, "N_overtime", "超时提醒"},
+    {"JvFilenameEdit_Overtime", "超时提醒", keys::sound::kOvertime, "N_overtime", "超时提醒"},
 };
 
 QPushButton* NewButton(const char* name, const QString& caption, QWidget* parent) {
@@ -236,7 +238,6 @@ void TfrmConfig::buildGeneralPage(QWidget* page) {
         connect(item, &QAction::triggered, this, [this, kind = i + 1] { PreviewSound(kind); });
     }
     arrow->setMenu(menu);
-    sg->addWidget(arrow, 3, 3, Qt::AlignRight);
     // One volume for every cue and preview.
     auto* volumeLabel = NewLabel(QStringLiteral("音量"), sounds);
     volumeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -253,8 +254,9 @@ void TfrmConfig::buildGeneralPage(QWidget* page) {
     auto* volumeRow = new QHBoxLayout;
     volumeRow->addWidget(volumeSlider, 1);
     volumeRow->addWidget(SE_Volume_);
-    sg->addWidget(volumeLabel, 4, 0);
-    sg->addLayout(volumeRow, 4, 1, 1, 3);
+    volumeRow->addWidget(arrow);
+    sg->addWidget(volumeLabel, 3, 2);
+    sg->addLayout(volumeRow, 3, 3);
     layout->addWidget(sounds);
 
     // Clock text.
@@ -285,9 +287,9 @@ void TfrmConfig::buildGeneralPage(QWidget* page) {
     bellLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     cb_Record_ = NewCheck("cb_Record", QStringLiteral("计时记录"), clock);
     cb_Record_->setToolTip(QStringLiteral("每次计时记入设置文件旁的“计时记录.csv”"));
+    cg->addWidget(cb_Record_, 1, 3);
     cg->addWidget(bellLabel, 2, 0);
     cg->addWidget(SE_OvertimeBell_, 2, 1);
-    cg->addWidget(cb_Record_, 2, 2);
     connect(fTime, &QPushButton::clicked, this, &TfrmConfig::btn_font_timelabelClick);
     connect(fAlarm, &QPushButton::clicked, this, &TfrmConfig::btn_font_AlarmClick);
     connect(fOver, &QPushButton::clicked, this, &TfrmConfig::btn_font_TimeOutClick);
@@ -305,7 +307,7 @@ void TfrmConfig::buildGeneralPage(QWidget* page) {
     pg->addWidget(edt_True_, 0, 1);
     pg->addWidget(NewLabel(QStringLiteral("反方名称"), sides), 1, 0);
     pg->addWidget(edt_false_, 1, 1);
-    pg->addWidget(fName, 2, 1, Qt::AlignLeft);
+    pg->addWidget(fName, 0, 2);  // beside the names: the page has no row to spare
     connect(edt_True_, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (targets_.label_true) targets_.label_true->setCaption(text);  // edt_TrueChange
     });
@@ -519,8 +521,17 @@ void TfrmConfig::buildStagePage(QWidget* tab) {
     note->setGeometry(10, rowTop_ + 10 * kRowPitch + 10, 330, 60);
     note->setProperty("noteRow", 11);
 
+    for (QWidget* holder : {page, innerPages_[0], innerPages_[1], innerPages_[2]}) {
+        auto* strip = new QWidget(holder);
+        strip->setProperty("headingStrip", true);
+        strip->setAutoFillBackground(true);
+        strip->hide();
+    }
+
     scroll->setWidget(page);
     outer->addWidget(scroll, 1);
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &TfrmConfig::alignStageRows);
 
     auto* programme = new QHBoxLayout;
     auto* presets = NewButton("btn_presets", QStringLiteral("载入赛制…"), tab);
@@ -544,23 +555,40 @@ void TfrmConfig::buildStagePage(QWidget* tab) {
 // moved so that they line up with the number labels and names outside.
 void TfrmConfig::alignStageRows() {
     if (!stagePage_ || !innerPages_[0]) return;
-    for (QWidget* inner : innerPages_) {
-        if (!inner) continue;
-        const int offset = inner->mapTo(stagePage_, QPoint(0, 0)).y();
-        for (QObject* child : inner->children()) {
+    // Headings stay at the top of the scrolled view on an opaque strip, so the columns of row 30
+    // are as labelled as those of row 1.
+    const int scrolled = stageScroll_ ? stageScroll_->verticalScrollBar()->value() : 0;
+    const int headingTop = std::max(rowTop_ - 32, scrolled + 2);
+    const bool pinned = headingTop > rowTop_ - 32;
+    auto place = [&](QWidget* page, int offset) {
+        const QObjectList children = page->children();  // a copy: raise() reorders the list
+        for (QObject* child : children) {
             auto* w = qobject_cast<QWidget*>(child);
             if (!w) continue;
             QVariant tag = w->property("tag");
-            if (tag.isValid()) {
+            if (page != stagePage_ && tag.isValid()) {
                 const int row = tag.toInt() % 100;
                 w->move(w->x(), rowTop_ + (row - 1) * kRowPitch - offset);
             } else if (w->property("heading").toBool()) {
-                w->move(w->x(), rowTop_ - 32 - offset);
+                w->move(w->x(), headingTop - offset);
+                w->raise();
+            } else if (w->property("headingStrip").toBool()) {
+                w->setGeometry(0, headingTop - 2 - offset,
+                               page == stagePage_ ? RzPageControl2_->x() : page->width(), 34);
+                w->setVisible(pinned);
+                w->raise();
             } else if (w->property("noteRow").isValid()) {
                 w->move(w->x(), rowTop_ + 10 * kRowPitch + 10 - offset);
             }
         }
-    }
+        // The headings above their strip.
+        for (QObject* child : children)
+            if (auto* w = qobject_cast<QWidget*>(child); w && w->property("heading").toBool())
+                w->raise();
+    };
+    place(stagePage_, 0);
+    for (QWidget* inner : innerPages_)
+        if (inner) place(inner, inner->mapTo(stagePage_, QPoint(0, 0)).y());
 }
 
 QButtonGroup* TfrmConfig::RadioGroup(int row) const {

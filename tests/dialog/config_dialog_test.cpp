@@ -726,6 +726,18 @@ private slots:
                  last->mapTo(scroll->viewport(), QPoint(0, 0)).y());
         QCOMPARE(fx.time(u"ST_30"_s)->mapTo(scroll->viewport(), QPoint(0, 0)).y(),
                  last->mapTo(scroll->viewport(), QPoint(0, 0)).y());
+        // The column headings stay in view above the rows.
+        for (const QString& text : {u"名称"_s, u"标准时间"_s}) {
+            QLabel* heading = nullptr;
+            for (QLabel* l : scroll->findChildren<QLabel*>())
+                if (l->text() == text) heading = l;
+            QVERIFY(heading);
+            const int y = heading->mapTo(scroll->viewport(), QPoint(0, 0)).y();
+            QVERIFY2(y >= 0 && y + heading->height() <=
+                                   last->mapTo(scroll->viewport(), QPoint(0, 0)).y() + 1,
+                     qPrintable(QString::number(y)));
+            QVERIFY(heading->isVisibleTo(&d));
+        }
         d.hide();
     }
 
