@@ -27,6 +27,13 @@ FileNameEdit::FileNameEdit(const QString& windowsFilter, const QString& dialogTi
 QString FileNameEdit::text() const { return edit_->text(); }
 void FileNameEdit::setText(const QString& text) { edit_->setText(text); }
 
+QString FileNameEdit::Unquoted(const QString& name) {
+    const QString t = name.trimmed();
+    if (t.size() >= 2 && (t.front() == u'"' || t.front() == u'\'') && t.back() == t.front())
+        return t.mid(1, t.size() - 2);
+    return name;
+}
+
 QString FileNameEdit::ConvertFilter(const QString& windowsFilter) {
     const QStringList parts = windowsFilter.split(u'|');
     QStringList filters;

@@ -17,6 +17,10 @@ public:
 
     QString text() const;
     void setText(const QString& text);
+    // The name to store: the text without blanks and one pair of matching quotes around it
+    // ("C:\a b.wav" typed with its quotes, as a Windows file dialog copies it).
+    QString fileName() const { return Unquoted(text()); }
+    static QString Unquoted(const QString& name);
     QString filter() const { return filter_; }
     QString dialogTitle() const { return title_; }
     QLineEdit* lineEdit() const { return edit_; }

@@ -9,6 +9,8 @@
 
 #include "MessageBox.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 constexpr int kPlaces[4] = {0, 1, 3, 4};
 
@@ -17,6 +19,8 @@ bool IsWindowSwitch(Qt::FocusReason reason) {
     return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
            reason == Qt::MenuBarFocusReason;
 }
+
+bool g_messagePending = false;
 }  // namespace
 
 TimeEdit::TimeEdit(QWidget* parent) : QLineEdit(parent) {
@@ -24,6 +28,7 @@ TimeEdit::TimeEdit(QWidget* parent) : QLineEdit(parent) {
     // the five-character text, and a partly filled value from the file can be shown as it is.
     setInputMask(QStringLiteral("99:99; "));
     setText(QString());
+    shownForStored_ = timeText();
 }
 
 QString TimeEdit::timeText() const { return displayText(); }
@@ -49,7 +54,22 @@ QString TimeEdit::NormalizeStoredTime(const QString& stored) {
     return QString::fromLatin1(kBlank);
 }
 
-void TimeEdit::setTimeText(const QString& stored) { setText(NormalizeStoredTime(stored)); }
+void TimeEdit::setTimeText(const QString& stored) {
+    stored_ = stored;
+    setText(NormalizeStoredTime(stored));
+    shownForStored_ = timeText();
+}
+
+QString TimeEdit::storedText() const {
+    const QString shown = timeText();
+    if (shown != shownForStored_) return shown;
+    // The file's reader drops the blanks around a value: a stored text that differs from the
+    // shown one only by them ("1 :5", ":") is written in the field's five-character form.
+    if (stored_.isEmpty() || shown.trimmed() == stored_.trimmed()) return shown;
+    return stored_;
+}
+
+bool TimeEdit::isUnfinished() const { return timeText() != shownForStored_ && !isComplete(); }
 
 bool TimeEdit::holdsNoDigit() const {
     const QString t = timeText();
@@ -74,16 +94,20 @@ bool TimeEdit::checkExit() {
 }
 
 void TimeEdit::refuseExit() {
-    QApplication::beep();
     if (!hasFocus()) {
         refocusing_ = true;
         setFocus(Qt::OtherFocusReason);
         refocusing_ = false;
     }
     setCursorPosition(firstUnfilledPlace());
+    if (g_messagePending) return;
+    QApplication::beep();
+    g_messagePending = true;
     // The box opens after the focus change has finished, so it never runs inside one.
     QPointer<TimeEdit> self(this);
-    QTimer::singleShot(0, this, [self] {
+    // Not tied to the field: the flag must clear even when the field is gone first.
+    QTimer::singleShot(0, QCoreApplication::instance(), [self] {
+        g_messagePending = false;
         if (!self || !self->isVisible()) return;
         ShowMessageBox(self->window(), QStringLiteral("Zandrel"),
                        QStringLiteral("Invalid input value.  Use escape key to abandon changes"),
@@ -127,6 +151,25 @@ void TimeEdit::keyPressEvent(QKeyEvent* event) {
             setCursorPosition(0);
         }
         event->accept();  // Esc never reaches the dialog
+        return;
+    }
+    const QString typed = event->text();
+    if (typed == u":"_s || typed == u"\uFF1A"_s) {
+        // "3:" means three minutes: the minutes typed so far move right, the cursor to the
+        // seconds. In the seconds a colon does nothing.
+        if (hasSelectedText()) del();
+        const int at = cursorPosition();
+        if (at <= 2) {
+            QString minutes;
+            const QString t = timeText();
+            for (int p = 0; p < 2; ++p)
+                if (t[p].isDigit()) minutes += t[p];
+            minutes = minutes.rightJustified(2, u'0');
+            setText(minutes + t.mid(2));
+            setModified(true);
+            setCursorPosition(3);
+        }
+        event->accept();
         return;
     }
     QLineEdit::keyPressEvent(event);

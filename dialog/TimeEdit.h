@@ -18,6 +18,11 @@ public:
     // clock would read ("9:5") is shown as "09:05"; anything else gives a blank field.
     void setTimeText(const QString& stored);
     static QString NormalizeStoredTime(const QString& stored);
+    // The text to store: for a field whose text is still the one setTimeText showed, the stored
+    // time it was given (so "-1:00", "9:5" or "100:00" survive an OK); otherwise timeText().
+    QString storedText() const;
+    // Changed since setTimeText and not all four places filled: not to be saved.
+    bool isUnfinished() const;
 
     bool holdsNoDigit() const;
     bool isComplete() const;
@@ -25,6 +30,9 @@ public:
     // Whether the focus may leave: false (after the beep and the message) for an edited,
     // incomplete field, whose focus is then kept.
     bool checkExit();
+    // Beeps, puts the focus and the cursor on the first gap and shows the message; a message
+    // already on its way (one user action can refuse twice) is not shown again.
+    void refuseExit();
 
 signals:
     // The focus has left the field and the field accepted it.
@@ -36,8 +44,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void refuseExit();
-
+    QString stored_;
+    QString shownForStored_;
     QString textAtFocus_;
     bool hasFocusRecord_ = false;
     bool refocusing_ = false;

@@ -5,6 +5,9 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -16,16 +19,24 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
+#include <map>
+#include <string_view>
 
 #include "AALabel.h"
 #include "ColorEdit.h"
 #include "FileNameEdit.h"
+#include "Keys.h"
 #include "LabelStyleDialog.h"
 #include "MediaPlayer.h"
 #include "MessageBox.h"
@@ -40,6 +51,7 @@ const char* const kSoundFilter =
     "WAV Files(*.wav)|*.WAV|MIDI Files(*.mid)|*.MID|MIDI Files(*.midi)|*.MIDI";
 const char* const kAppTitle = "Zandrel";
 
+constexpr const char* kGroup = keys::group::kSection;
 constexpr int kRowPitch = 25;
 constexpr int kRowHeight = 21;
 
@@ -49,19 +61,20 @@ std::string S(const QString& s) { return s.toStdString(); }
 struct SoundRow {
     const char* objectName;
     const char* caption;
-    const char* writeKey;
-    const char* readKey;
+    const char* key;  // in section SOUND
     const char* menuName;
     const char* menuCaption;
 };
 // By preview kind 1..6, which is also the order of the play menu.
-const SoundRow kSoundRows[6] = {
-    {"JvFilenameEdit_start", "开始", "Sound_Start", "Sound_Start", "N_Start", "开始"},
-    {"JvFilenameEdit_alarm", "报警", "Sound_Alarm", "Sound_Alarm", "N_Alarm", "报警"},
-    {"JvFilenameEdit_Djs", "倒计时", "Sound_DJS", "Sound_DJS", "N1", "倒计时"},
-    {"JvFilenameEdit_Over", "超时", "Sound_Over", "Sound_Over", "N_timeout", "超时"},
-    {"File_limitA", "攻辩\n正方", "Sound_LimitA", "Sound_limitA", "N_limitA", "攻辩正方"},
-    {"File_limitB", "攻辩\n反方", "Sound_LimitB", "Sound_limitB", "N_limitB", "攻辩反方"},
+constexpr int kSoundKinds = 7;
+const SoundRow kSoundRows[kSoundKinds] = {
+    {"JvFilenameEdit_start", "开始", keys::sound::kStart, "N_Start", "开始"},
+    {"JvFilenameEdit_alarm", "报警", keys::sound::kAlarm, "N_Alarm", "报警"},
+    {"JvFilenameEdit_Djs", "倒计时", keys::sound::kCountdown, "N1", "倒计时"},
+    {"JvFilenameEdit_Over", "超时", keys::sound::kOver, "N_timeout", "超时"},
+    {"File_limitA", "攻辩\n正方", keys::sound::kLimitA, "N_limitA", "攻辩正方"},
+    {"File_limitB", "攻辩\n反方", keys::sound::kLimitB, "N_limitB", "攻辩反方"},
+    {"JvFilenameEdit_Overtime", "超时提醒", keys::sound::kOvertime, "N_overtime", "超时提醒"},
 };
 
 QPushButton* NewButton(const char* name, const QString& caption, QWidget* parent) {
@@ -148,12 +161,17 @@ TfrmConfig::TfrmConfig(SettingsFile& settings, const ConfigTargets& targets, std
     vis_->setCurrentIndex(0);
     RzPageControl2_->setCurrentIndex(0);
 
+    if (targets_.OrvoPlayer) playerVolume_ = targets_.OrvoPlayer->Volume();
+
     // FormCreate.
     LoadSettingsIntoDialog();
     selectedRow_ = 0;
 }
 
-TfrmConfig::~TfrmConfig() = default;
+TfrmConfig::~TfrmConfig() {
+    // A preview's volume ends with the dialog; the main window applies the stored one.
+    if (targets_.OrvoPlayer) targets_.OrvoPlayer->SetVolume(playerVolume_);
+}
 
 void TfrmConfig::buildGeneralPage(QWidget* page) {
     auto* layout = new QVBoxLayout(page);
@@ -188,15 +206,15 @@ void TfrmConfig::buildGeneralPage(QWidget* page) {
     auto* sounds = new QGroupBox(QStringLiteral("声音选择及设置"), page);
     auto* sg = new QGridLayout(sounds);
     sg->setVerticalSpacing(4);
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < kSoundKinds; ++i) {
         const SoundRow& r = kSoundRows[i];
         auto* edit = new FileNameEdit(QString::fromLatin1(kSoundFilter),
                                       QStringLiteral("请选择要播放的文件(WAV)"), sounds);
         edit->setObjectName(QString::fromLatin1(r.objectName));
-        soundEdits_[i] = edit;
+        soundEdits_[static_cast<size_t>(i)] = edit;
         auto* label = NewLabel(QString::fromUtf8(r.caption), sounds);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        const int row = i % 3, col = (i / 3) * 2;
+        const int row = i < 6 ? i % 3 : 3, col = i < 6 ? (i / 3) * 2 : 0;
         sg->addWidget(label, row, col);
         sg->addWidget(edit, row, col + 1);
     }
@@ -211,7 +229,7 @@ void TfrmConfig::buildGeneralPage(QWidget* page) {
     arrow->setToolButtonStyle(Qt::ToolButtonTextOnly);
     auto* menu = new QMenu(arrow);
     menu->setObjectName(QStringLiteral("PopupMenu"));
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < kSoundKinds; ++i) {
         QAction* item = menu->addAction(QString::fromUtf8(kSoundRows[i].menuCaption));
         item->setObjectName(QString::fromLatin1(kSoundRows[i].menuName));
         item->setData(i + 1);
@@ -220,7 +238,25 @@ void TfrmConfig::buildGeneralPage(QWidget* page) {
         connect(item, &QAction::triggered, this, [this, kind = i + 1] { PreviewSound(kind); });
     }
     arrow->setMenu(menu);
-    sg->addWidget(arrow, 3, 3, Qt::AlignRight);
+    // One volume for every cue and preview.
+    auto* volumeLabel = NewLabel(QStringLiteral("音量"), sounds);
+    volumeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* volumeSlider = new QSlider(Qt::Horizontal, sounds);
+    volumeSlider->setObjectName(QStringLiteral("slider_volume"));
+    volumeSlider->setRange(0, 100);
+    SE_Volume_ = new QSpinBox(sounds);
+    SE_Volume_->setObjectName(QStringLiteral("SE_Volume"));
+    SE_Volume_->setRange(0, 100);
+    SE_Volume_->setSuffix(QStringLiteral(" %"));
+    SE_Volume_->setToolTip(QStringLiteral("所有提示音与试听的音量"));
+    connect(volumeSlider, &QSlider::valueChanged, SE_Volume_, &QSpinBox::setValue);
+    connect(SE_Volume_, &QSpinBox::valueChanged, volumeSlider, &QSlider::setValue);
+    auto* volumeRow = new QHBoxLayout;
+    volumeRow->addWidget(volumeSlider, 1);
+    volumeRow->addWidget(SE_Volume_);
+    volumeRow->addWidget(arrow);
+    sg->addWidget(volumeLabel, 3, 2);
+    sg->addLayout(volumeRow, 3, 3);
     layout->addWidget(sounds);
 
     // Clock text.
@@ -241,6 +277,19 @@ void TfrmConfig::buildGeneralPage(QWidget* page) {
     cg->addWidget(CB_Bold_, 1, 0);
     cg->addWidget(CB_UnderLine_, 1, 1);
     cg->addWidget(cb_addZero_, 1, 2);
+    SE_OvertimeBell_ = new QSpinBox(clock);
+    SE_OvertimeBell_->setObjectName(QStringLiteral("SE_OvertimeBell"));
+    SE_OvertimeBell_->setRange(0, 3600);
+    SE_OvertimeBell_->setSuffix(QStringLiteral(" 秒"));
+    SE_OvertimeBell_->setSpecialValueText(QStringLiteral("不响"));
+    SE_OvertimeBell_->setToolTip(QStringLiteral("超时计时时，每隔这么多秒响一次超时提醒声"));
+    auto* bellLabel = NewLabel(QStringLiteral("超时提醒间隔"), clock);
+    bellLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    cb_Record_ = NewCheck("cb_Record", QStringLiteral("计时记录"), clock);
+    cb_Record_->setToolTip(QStringLiteral("每次计时记入设置文件旁的“计时记录.csv”"));
+    cg->addWidget(cb_Record_, 1, 3);
+    cg->addWidget(bellLabel, 2, 0);
+    cg->addWidget(SE_OvertimeBell_, 2, 1);
     connect(fTime, &QPushButton::clicked, this, &TfrmConfig::btn_font_timelabelClick);
     connect(fAlarm, &QPushButton::clicked, this, &TfrmConfig::btn_font_AlarmClick);
     connect(fOver, &QPushButton::clicked, this, &TfrmConfig::btn_font_TimeOutClick);
@@ -258,7 +307,7 @@ void TfrmConfig::buildGeneralPage(QWidget* page) {
     pg->addWidget(edt_True_, 0, 1);
     pg->addWidget(NewLabel(QStringLiteral("反方名称"), sides), 1, 0);
     pg->addWidget(edt_false_, 1, 1);
-    pg->addWidget(fName, 2, 1, Qt::AlignLeft);
+    pg->addWidget(fName, 0, 2);  // beside the names: the page has no row to spare
     connect(edt_True_, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (targets_.label_true) targets_.label_true->setCaption(text);  // edt_TrueChange
     });
@@ -311,25 +360,41 @@ void TfrmConfig::buildGeneralPage(QWidget* page) {
     layout->addStretch(1);
 }
 
-void TfrmConfig::buildStagePage(QWidget* page) {
+void TfrmConfig::buildStagePage(QWidget* tab) {
+    // Thirty rows do not fit the fixed dialog: the rows and their inner pages scroll together.
+    auto* outer = new QVBoxLayout(tab);
+    outer->setContentsMargins(0, 0, 0, 4);
+    outer->setSpacing(4);
+    auto* scroll = new QScrollArea(tab);
+    scroll->setObjectName(QStringLiteral("stageScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("stageRows"));
     stagePage_ = page;
+    stageScroll_ = scroll;
     QFont numberFont(QStringLiteral("宋体"));
     numberFont.setPixelSize(13);
 
+    // Rows start below the inner tab bar and the two-line headings.
+    rowTop_ = 4 + 24 + 34;
+    const int contentHeight = rowTop_ + kStageRows * kRowPitch + 8;
+    page->setFixedSize(472, contentHeight);
+
     RzPageControl2_ = new QTabWidget(page);
     RzPageControl2_->setObjectName(QStringLiteral("RzPageControl2"));
-    RzPageControl2_->setGeometry(126, 4, 358, 546);
-    const char* pageNames[2] = {"TabSheet3", "TabSheet4"};
-    const QString pageCaptions[2] = {QStringLiteral("常规"), QStringLiteral("攻辩")};
-    for (int i = 0; i < 2; ++i) {
+    RzPageControl2_->setGeometry(114, 4, 356, contentHeight - 4);
+    const char* pageNames[3] = {"TabSheet3", "TabSheet4", "TabSheet5"};
+    const QString pageCaptions[3] = {QStringLiteral("常规"), QStringLiteral("攻辩"),
+                                     QStringLiteral("选项")};
+    for (int i = 0; i < 3; ++i) {
         innerPages_[i] = new QWidget;
         innerPages_[i]->setObjectName(QString::fromLatin1(pageNames[i]));
         RzPageControl2_->addTab(innerPages_[i], pageCaptions[i]);
         innerPages_[i]->installEventFilter(this);
     }
 
-    // Rows start below the inner tab bar and the two-line headings.
-    rowTop_ = 4 + 24 + 34;
     for (int row = 1; row <= kStageRows; ++row) {
         auto* label = new QLabel(QString::number(row), page);
         label->setObjectName(QStringLiteral("lbl_%1").arg(row));
@@ -339,7 +404,7 @@ void TfrmConfig::buildStagePage(QWidget* page) {
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         label->setGeometry(2, rowTop_ + (row - 1) * kRowPitch, 18, kRowHeight);
         label->installEventFilter(this);
-        rowLabels_[row] = label;
+        rowLabels_[static_cast<size_t>(row)] = label;
     }
 
     auto headingParent = [&](const StageColumn& c) -> QWidget* {
@@ -350,6 +415,8 @@ void TfrmConfig::buildStagePage(QWidget* page) {
                 return innerPages_[0];
             case StagePage::Cross:
                 return innerPages_[1];
+            case StagePage::Options:
+                return innerPages_[2];
         }
         return page;
     };
@@ -377,7 +444,8 @@ void TfrmConfig::buildStagePage(QWidget* page) {
             const int tag = StageTag(c, row);
             StageCell cell{&c, row, nullptr, nullptr};
             switch (c.kind) {
-                case StageKind::Name: {
+                case StageKind::Name:
+                case StageKind::Text: {
                     auto* e = new QLineEdit(parent);
                     cell.widget = e;
                     break;
@@ -392,12 +460,12 @@ void TfrmConfig::buildStagePage(QWidget* page) {
                     break;
                 }
                 case StageKind::Spin: {
-                    auto* s = new QSpinBox(parent);
-                    s->setRange(c.minimum, c.maximum);
-                    s->setSingleStep(1);
-                    s->setValue(15);
-                    s->setAlignment(Qt::AlignRight);
-                    cell.widget = s;
+                    auto* sp = new QSpinBox(parent);
+                    sp->setRange(c.minimum, c.maximum);
+                    sp->setSingleStep(1);
+                    sp->setValue(15);
+                    sp->setAlignment(Qt::AlignRight);
+                    cell.widget = sp;
                     break;
                 }
                 case StageKind::Check: {
@@ -433,6 +501,18 @@ void TfrmConfig::buildStagePage(QWidget* page) {
         }
     }
 
+    // The hand-over means something only with both clocks: the box follows the display choice.
+    for (const StageCell& cell : cells_) {
+        if (std::string_view(cell.column->stem) != keys::group::kAutoSwitch) continue;
+        QButtonGroup* group = RadioGroup(cell.row);
+        QWidget* autoSwitch = cell.widget;
+        if (!group) continue;
+        connect(group, &QButtonGroup::idToggled, autoSwitch, [group, autoSwitch](int, bool) {
+            autoSwitch->setEnabled(group->checkedId() == 2);
+        });
+        autoSwitch->setEnabled(group->checkedId() == 2);
+    }
+
     auto* note = new QLabel(
         QStringLiteral("设置请参看帮助文件。\n\n也可将辩论规则发给作者，由作者帮您设定。"),
         innerPages_[1]);
@@ -440,28 +520,75 @@ void TfrmConfig::buildStagePage(QWidget* page) {
     note->setWordWrap(true);
     note->setGeometry(10, rowTop_ + 10 * kRowPitch + 10, 330, 60);
     note->setProperty("noteRow", 11);
+
+    for (QWidget* holder : {page, innerPages_[0], innerPages_[1], innerPages_[2]}) {
+        auto* strip = new QWidget(holder);
+        strip->setProperty("headingStrip", true);
+        strip->setAutoFillBackground(true);
+        strip->hide();
+    }
+
+    scroll->setWidget(page);
+    outer->addWidget(scroll, 1);
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &TfrmConfig::alignStageRows);
+
+    auto* programme = new QHBoxLayout;
+    auto* presets = NewButton("btn_presets", QStringLiteral("载入赛制…"), tab);
+    presets->setToolTip(QStringLiteral("用随程序提供的赛制填写各阶段"));
+    presetMenu_ = new QMenu(presets);
+    presetMenu_->setObjectName(QStringLiteral("presetMenu"));
+    connect(presetMenu_, &QMenu::aboutToShow, this, &TfrmConfig::fillPresetMenu);
+    presets->setMenu(presetMenu_);
+    auto* import = NewButton("btn_import", QStringLiteral("导入赛制…"), tab);
+    auto* exportButton = NewButton("btn_export", QStringLiteral("导出赛制…"), tab);
+    connect(import, &QPushButton::clicked, this, &TfrmConfig::btn_importClick);
+    connect(exportButton, &QPushButton::clicked, this, &TfrmConfig::btn_exportClick);
+    programme->addWidget(presets);
+    programme->addWidget(import);
+    programme->addWidget(exportButton);
+    programme->addStretch(1);
+    outer->addLayout(programme);
 }
 
 // The inner pages sit below the inner tab bar, whose height the style decides: their rows are
 // moved so that they line up with the number labels and names outside.
 void TfrmConfig::alignStageRows() {
     if (!stagePage_ || !innerPages_[0]) return;
-    for (QWidget* inner : innerPages_) {
-        const int offset = inner->mapTo(stagePage_, QPoint(0, 0)).y();
-        for (QObject* child : inner->children()) {
+    // Headings stay at the top of the scrolled view on an opaque strip, so the columns of row 30
+    // are as labelled as those of row 1.
+    const int scrolled = stageScroll_ ? stageScroll_->verticalScrollBar()->value() : 0;
+    const int headingTop = std::max(rowTop_ - 32, scrolled + 2);
+    const bool pinned = headingTop > rowTop_ - 32;
+    auto place = [&](QWidget* page, int offset) {
+        const QObjectList children = page->children();  // a copy: raise() reorders the list
+        for (QObject* child : children) {
             auto* w = qobject_cast<QWidget*>(child);
             if (!w) continue;
             QVariant tag = w->property("tag");
-            if (tag.isValid()) {
+            if (page != stagePage_ && tag.isValid()) {
                 const int row = tag.toInt() % 100;
                 w->move(w->x(), rowTop_ + (row - 1) * kRowPitch - offset);
             } else if (w->property("heading").toBool()) {
-                w->move(w->x(), rowTop_ - 32 - offset);
+                w->move(w->x(), headingTop - offset);
+                w->raise();
+            } else if (w->property("headingStrip").toBool()) {
+                w->setGeometry(0, headingTop - 2 - offset,
+                               page == stagePage_ ? RzPageControl2_->x() : page->width(), 34);
+                w->setVisible(pinned);
+                w->raise();
             } else if (w->property("noteRow").isValid()) {
                 w->move(w->x(), rowTop_ + 10 * kRowPitch + 10 - offset);
             }
         }
-    }
+        // The headings above their strip.
+        for (QObject* child : children)
+            if (auto* w = qobject_cast<QWidget*>(child); w && w->property("heading").toBool())
+                w->raise();
+    };
+    place(stagePage_, 0);
+    for (QWidget* inner : innerPages_)
+        if (inner) place(inner, inner->mapTo(stagePage_, QPoint(0, 0)).y());
 }
 
 QButtonGroup* TfrmConfig::RadioGroup(int row) const {
@@ -491,28 +618,35 @@ TfrmConfig::StageCell* TfrmConfig::findCell(const StageColumn* column, int row) 
 }
 
 void TfrmConfig::LoadSettingsIntoDialog() {
-    const std::string sys = "SYSTEM";
-    FlatEdit_toptitle_->setText(Q(settings_.ReadText(sys, "Toptitle", "")));
-    FlatEdit_toptitle1_->setText(Q(settings_.ReadText(sys, "Toptitle1", "")));
-    CB_Bold_->setChecked(settings_.ReadFlag("TIMELABEL", "Bold", false));
-    cb_addZero_->setChecked(settings_.ReadFlag("TIMELABEL", "AddZero", false));
-    CB_UnderLine_->setChecked(settings_.ReadFlag("TIMELABEL", "UnderLine", false));
-    for (int kind : {1, 2, 4, 3, 5, 6}) {
+    namespace sys = keys::system;
+    namespace tl = keys::timelabel;
+    FlatEdit_toptitle_->setText(Q(settings_.ReadText(sys::kSection, sys::kTopTitle, "")));
+    FlatEdit_toptitle1_->setText(Q(settings_.ReadText(sys::kSection, sys::kTopTitle1, "")));
+    CB_Bold_->setChecked(settings_.ReadFlag(tl::kSection, tl::kBold, false));
+    cb_addZero_->setChecked(settings_.ReadFlag(tl::kSection, tl::kAddZero, false));
+    CB_UnderLine_->setChecked(settings_.ReadFlag(tl::kSection, tl::kUnderLine, false));
+    for (int kind : {1, 2, 4, 3, 5, 6, 7}) {
         const SoundRow& r = kSoundRows[kind - 1];
-        soundEdits_[kind - 1]->setText(Q(settings_.ReadText("SOUND", r.readKey, "")));
+        soundEdits_[static_cast<size_t>(kind - 1)]->setText(
+            Q(settings_.ReadText(keys::sound::kSection, r.key, "")));
     }
+    // The field's range brings a stored volume to the nearer bound.
+    SE_Volume_->setValue(settings_.ReadNumber(keys::sound::kSection, keys::sound::kVolume, 100));
     LoadStageRows();
-    edt_True_->setText(Q(settings_.ReadText(sys, "Name_True", "正方")));
-    edt_false_->setText(Q(settings_.ReadText(sys, "Name_False", "反方")));
-    cb_Group_->setChecked(settings_.ReadFlag(sys, "ShowGroupName", true));
-    File_bk_->setText(Q(settings_.ReadText(sys, "BKFile", "")));
-    ColorEdit_BK_->setValue(settings_.ReadNumber(sys, "BKColor", 15780518));
-    const int style = settings_.ReadNumber(sys, "BKStyle", 0);
+    edt_True_->setText(Q(settings_.ReadText(sys::kSection, sys::kNameTrue, "正方")));
+    edt_false_->setText(Q(settings_.ReadText(sys::kSection, sys::kNameFalse, "反方")));
+    cb_Group_->setChecked(settings_.ReadFlag(sys::kSection, sys::kShowGroupName, true));
+    File_bk_->setText(Q(settings_.ReadText(sys::kSection, sys::kBkFile, "")));
+    ColorEdit_BK_->setValue(settings_.ReadNumber(sys::kSection, sys::kBkColor, 15780518));
+    const int style = settings_.ReadNumber(sys::kSection, sys::kBkStyle, 0);
     // A style the list does not hold shows the default, "居中", and is saved as it.
     cb_image_style_->setCurrentIndex(style >= 0 && style < cb_image_style_->count() ? style : 0);
-    File_gif_->setText(Q(settings_.ReadText(sys, "GIFFile", "")));
-    const std::pair<AALabel*, const char*> samples[] = {
-        {AALabel_al_, "ALARM"}, {AALabel_Over_, "Over"}, {AALbl_txt_, "TXT"}};
+    File_gif_->setText(Q(settings_.ReadText(sys::kSection, sys::kGifFile, "")));
+    SE_OvertimeBell_->setValue(settings_.ReadNumber(sys::kSection, sys::kOvertimeBell, 30));
+    cb_Record_->setChecked(settings_.ReadFlag(sys::kSection, sys::kRecord, true));
+    const std::pair<AALabel*, const char*> samples[] = {{AALabel_al_, keys::look::kAlarm},
+                                                        {AALabel_Over_, keys::look::kOver},
+                                                        {AALbl_txt_, keys::look::kTxt}};
     for (const auto& [label, section] : samples) {
         LabelLook look = label->look();
         ReadStoredFont(settings_, look, section, exeDir_);
@@ -520,97 +654,190 @@ void TfrmConfig::LoadSettingsIntoDialog() {
     }
 }
 
+namespace {
+// Read with this default, a key tells whether it is in the file.
+constexpr const char* kAbsent = "\x01";
+
+// "6:00,1:00": minutes and seconds of time left, comma separated; blank for none.
+bool IsBellList(const QString& text) {
+    static const QRegularExpression form(
+        QStringLiteral("^\\s*\\d{1,3}:[0-5]\\d\\s*(,\\s*\\d{1,3}:[0-5]\\d\\s*)*$"));
+    const QString t = QString(text).replace(u'，', u',');
+    return t.trimmed().isEmpty() || form.match(t).hasMatch();
+}
+
+QString StoredBells(const QString& text) { return QString(text).replace(u'，', u',').remove(u' '); }
+}  // namespace
+
 void TfrmConfig::LoadStageRows() {
+    rowInFile_.fill(false);
+    loadStageRowsFrom(settings_);
+}
+
+void TfrmConfig::loadStageRowsFrom(const SettingsFile& from) {
     for (StageCell& cell : cells_) {
         const StageColumn& c = *cell.column;
-        const std::string key = std::string(c.readStem) + std::to_string(cell.row);
+        const std::string key = keys::group::StageKey(c.stem, cell.row);
+        if (from.ReadText(kGroup, key, kAbsent) != kAbsent)
+            rowInFile_[static_cast<size_t>(cell.row)] = true;
         switch (c.kind) {
             case StageKind::Name:
-                static_cast<QLineEdit*>(cell.widget)
-                    ->setText(Q(settings_.ReadText("Group", key, "")));
+                static_cast<QLineEdit*>(cell.widget)->setText(Q(from.ReadText(kGroup, key, "")));
                 break;
+            case StageKind::Text: {
+                const QString text = Q(from.ReadText(kGroup, key, ""));
+                static_cast<QLineEdit*>(cell.widget)->setText(text);
+                cell.widget->setProperty("loaded", text);
+                break;
+            }
             case StageKind::Time:
-                static_cast<TimeEdit*>(cell.widget)
-                    ->setTimeText(Q(settings_.ReadText("Group", key, "")));
+                static_cast<TimeEdit*>(cell.widget)->setTimeText(Q(from.ReadText(kGroup, key, "")));
                 break;
             case StageKind::Radio:
-                SetCheckedIndex(cell.group, settings_.ReadNumber("Group", key, 0));
+                SetCheckedIndex(cell.group, from.ReadNumber(kGroup, key, 0));
                 break;
             case StageKind::Check:
-                static_cast<QCheckBox*>(cell.widget)
-                    ->setChecked(settings_.ReadFlag("Group", key, false));
+                static_cast<QCheckBox*>(cell.widget)->setChecked(from.ReadFlag(kGroup, key, false));
                 break;
             case StageKind::Spin:
                 // The field's range brings the value to the nearer bound.
-                static_cast<QSpinBox*>(cell.widget)
-                    ->setValue(settings_.ReadNumber("Group", key, 0));
+                static_cast<QSpinBox*>(cell.widget)->setValue(from.ReadNumber(kGroup, key, 0));
                 break;
         }
     }
 }
 
-void TfrmConfig::SaveStageRows() {
-    for (StageCell& cell : cells_) {
-        const StageColumn& c = *cell.column;
-        const std::string key = std::string(c.writeStem) + std::to_string(cell.row);
-        switch (c.kind) {
+bool TfrmConfig::rowInUse(int row) {
+    if (row <= kClassicStageRows || rowInFile_[static_cast<size_t>(row)]) return true;
+    for (const StageCell& cell : cells_) {
+        if (cell.row != row) continue;
+        switch (cell.column->kind) {
             case StageKind::Name:
-                settings_.WriteText("Group", key, S(static_cast<QLineEdit*>(cell.widget)->text()));
+            case StageKind::Text:
+                if (!static_cast<QLineEdit*>(cell.widget)->text().isEmpty()) return true;
                 break;
             case StageKind::Time:
-                settings_.WriteText("Group", key,
-                                    S(static_cast<TimeEdit*>(cell.widget)->timeText()));
-                break;
-            case StageKind::Radio:
-                settings_.WriteNumber("Group", key, CheckedIndex(cell.group));
+                if (!static_cast<TimeEdit*>(cell.widget)->holdsNoDigit()) return true;
                 break;
             case StageKind::Check:
-                settings_.WriteFlag("Group", key,
-                                    static_cast<QCheckBox*>(cell.widget)->isChecked());
+                if (static_cast<QCheckBox*>(cell.widget)->isChecked()) return true;
                 break;
             case StageKind::Spin:
-                settings_.WriteNumber("Group", key, static_cast<QSpinBox*>(cell.widget)->value());
+            case StageKind::Radio:
+                break;  // a blank row's defaults
+        }
+    }
+    return false;
+}
+
+void TfrmConfig::SaveStageRows() { saveStageRowsTo(settings_); }
+
+void TfrmConfig::saveStageRowsTo(SettingsFile& to) {
+    std::array<bool, kStageRows + 1> written{};
+    for (int row = 1; row <= kStageRows; ++row) written[static_cast<size_t>(row)] = rowInUse(row);
+    for (StageCell& cell : cells_) {
+        if (!written[static_cast<size_t>(cell.row)]) continue;
+        const StageColumn& c = *cell.column;
+        const std::string key = keys::group::StageKey(c.stem, cell.row);
+        switch (c.kind) {
+            case StageKind::Name:
+                to.WriteText(kGroup, key, S(static_cast<QLineEdit*>(cell.widget)->text()));
+                break;
+            case StageKind::Text:
+                to.WriteText(kGroup, key,
+                             S(StoredBells(static_cast<QLineEdit*>(cell.widget)->text())));
+                break;
+            case StageKind::Time:
+                to.WriteText(kGroup, key, S(static_cast<TimeEdit*>(cell.widget)->storedText()));
+                break;
+            case StageKind::Radio:
+                to.WriteNumber(kGroup, key, CheckedIndex(cell.group));
+                break;
+            case StageKind::Check:
+                to.WriteFlag(kGroup, key, static_cast<QCheckBox*>(cell.widget)->isChecked());
+                break;
+            case StageKind::Spin:
+                to.WriteNumber(kGroup, key, static_cast<QSpinBox*>(cell.widget)->value());
                 break;
         }
     }
+}
+
+bool TfrmConfig::stageFieldsFinished() {
+    // The focused field goes first, then the rows in order.
+    QWidget* bad = nullptr;
+    bool badIsTime = false;
+    if (auto* field = qobject_cast<TimeEdit*>(QApplication::focusWidget()))
+        if (field->window() == this && field->isUnfinished()) bad = field, badIsTime = true;
+    for (StageCell& cell : cells_) {
+        if (bad) break;
+        if (cell.column->kind == StageKind::Time) {
+            auto* field = static_cast<TimeEdit*>(cell.widget);
+            if (field->isUnfinished()) bad = field, badIsTime = true;
+        } else if (cell.column->kind == StageKind::Text) {
+            // Like the time fields: only what the user changed is checked.
+            auto* field = static_cast<QLineEdit*>(cell.widget);
+            if (field->text() != cell.widget->property("loaded").toString() &&
+                !IsBellList(field->text()))
+                bad = field;
+        }
+    }
+    if (!bad) return true;
+    showStageField(bad);
+    if (badIsTime) {
+        static_cast<TimeEdit*>(bad)->refuseExit();
+        return false;
+    }
+    bad->setFocus(Qt::OtherFocusReason);
+    ShowMessageBox(this, QString::fromLatin1(kAppTitle),
+                   QStringLiteral("提醒点应写成“分:秒”，多个之间用逗号分开，如 6:00,1:00"),
+                   MessageIcon::Error);
+    bad->setFocus(Qt::OtherFocusReason);
+    return false;
 }
 
 void TfrmConfig::SaveDialogSettings() {
-    const std::string sys = "SYSTEM";
-    settings_.WriteText(sys, "toptitle", TrimText(S(FlatEdit_toptitle_->text())));
-    settings_.WriteText(sys, "toptitle1", TrimText(S(FlatEdit_toptitle1_->text())));
-    settings_.WriteFlag("TIMELABEL", "Bold", CB_Bold_->isChecked());
-    settings_.WriteFlag("TIMELABEL", "UnderLine", CB_UnderLine_->isChecked());
-    settings_.WriteFlag("TIMELABEL", "AddZero", cb_addZero_->isChecked());
-    for (int kind = 1; kind <= 6; ++kind) {
+    namespace sys = keys::system;
+    namespace tl = keys::timelabel;
+    namespace look = keys::look;
+    settings_.WriteText(sys::kSection, sys::kTopTitle, TrimText(S(FlatEdit_toptitle_->text())));
+    settings_.WriteText(sys::kSection, sys::kTopTitle1, TrimText(S(FlatEdit_toptitle1_->text())));
+    settings_.WriteFlag(tl::kSection, tl::kBold, CB_Bold_->isChecked());
+    settings_.WriteFlag(tl::kSection, tl::kUnderLine, CB_UnderLine_->isChecked());
+    settings_.WriteFlag(tl::kSection, tl::kAddZero, cb_addZero_->isChecked());
+    for (int kind = 1; kind <= kSoundKinds; ++kind) {
         const SoundRow& r = kSoundRows[kind - 1];
-        settings_.WriteText("SOUND", r.writeKey, S(soundEdits_[kind - 1]->text()));
+        settings_.WriteText(keys::sound::kSection, r.key,
+                            S(soundEdits_[static_cast<size_t>(kind - 1)]->fileName()));
     }
+    settings_.WriteNumber(keys::sound::kSection, keys::sound::kVolume, SE_Volume_->value());
     SaveStageRows();
-    settings_.WriteText(sys, "Name_True", S(edt_True_->text()));
-    settings_.WriteText(sys, "Name_False", S(edt_false_->text()));
-    const std::pair<AALabel*, const char*> fonts[] = {{targets_.label_title1, "Title1"},
-                                                      {targets_.label_title2, "Title2"},
-                                                      {targets_.lbl, "TimeLabel"},
-                                                      {targets_.label_true, "Label_True_False"},
-                                                      {AALabel_al_, "ALARM"},
-                                                      {AALbl_txt_, "TXT"},
-                                                      {AALabel_Over_, "Over"},
-                                                      {targets_.lbl_Group, "Group"},
-                                                      {targets_.lbl_limitA, "Limit"}};
+    settings_.WriteText(sys::kSection, sys::kNameTrue, S(edt_True_->text()));
+    settings_.WriteText(sys::kSection, sys::kNameFalse, S(edt_false_->text()));
+    const std::pair<AALabel*, const char*> fonts[] = {{targets_.label_title1, look::kTitle1},
+                                                      {targets_.label_title2, look::kTitle2},
+                                                      {targets_.lbl, look::kTimeLabel},
+                                                      {targets_.label_true, look::kSideNames},
+                                                      {AALabel_al_, look::kAlarm},
+                                                      {AALbl_txt_, look::kTxt},
+                                                      {AALabel_Over_, look::kOver},
+                                                      {targets_.lbl_Group, look::kGroup},
+                                                      {targets_.lbl_limitA, look::kLimit}};
     for (const auto& [label, section] : fonts)
         if (label) WriteStoredFont(settings_, label->look(), section, exeDir_);
-    settings_.WriteFlag(sys, "ShowGroupName", cb_Group_->isChecked());
-    settings_.WriteText(sys, "BKFile", S(File_bk_->text()));
-    settings_.WriteNumber(sys, "BKColor", ColorEdit_BK_->value());
-    settings_.WriteNumber(sys, "BKStyle", cb_image_style_->currentIndex());
-    settings_.WriteText(sys, "GIFFile", S(File_gif_->text()));
+    settings_.WriteFlag(sys::kSection, sys::kShowGroupName, cb_Group_->isChecked());
+    settings_.WriteText(sys::kSection, sys::kBkFile, S(File_bk_->fileName()));
+    settings_.WriteNumber(sys::kSection, sys::kBkColor, ColorEdit_BK_->value());
+    settings_.WriteNumber(sys::kSection, sys::kBkStyle, cb_image_style_->currentIndex());
+    settings_.WriteText(sys::kSection, sys::kGifFile, S(File_gif_->fileName()));
+    settings_.WriteNumber(sys::kSection, sys::kOvertimeBell, SE_OvertimeBell_->value());
+    settings_.WriteFlag(sys::kSection, sys::kRecord, cb_Record_->isChecked());
 }
 
 void TfrmConfig::btnokClick() {
-    // An edited, incomplete time field keeps the focus; OK waits until it is completed or restored.
-    if (auto* field = qobject_cast<TimeEdit*>(QApplication::focusWidget()))
-        if (field->window() == this && !field->checkExit()) return;
+    // No unfinished time or bell list is saved, hidden ones included: the first one is brought
+    // forward and keeps the focus until it is completed or restored.
+    if (!stageFieldsFinished()) return;
     try {
         // Several hundred keys: one replacement of the file, so a failed save leaves the
         // settings as they were instead of half written.
@@ -627,9 +854,184 @@ void TfrmConfig::btnokClick() {
 
 void TfrmConfig::btncancelClick() { reject(); }
 
+void TfrmConfig::showStageField(QWidget* field) {
+    vis_->setCurrentIndex(1);
+    for (int i = 0; i < 3; ++i)
+        if (innerPages_[i]->isAncestorOf(field)) RzPageControl2_->setCurrentIndex(i);
+    stageScroll_->ensureWidgetVisible(field, 10, 30);
+}
+
+namespace {
+// The title a programme file carries for the preset menu; the stage keys stand in Group.
+constexpr const char* kProgrammeSection = "Programme";
+constexpr const char* kProgrammeTitle = "Title";
+
+bool IsProgrammeTime(const QString& text) {
+    static const QRegularExpression form(QStringLiteral("^\\d{1,3}:[0-5]?\\d$"));
+    const QString t = text.trimmed();
+    return t.isEmpty() || t == u":" || form.match(t).hasMatch();
+}
+
+bool IsNumberIn(const std::string& text, int low, int high) {
+    int32_t value = 0;
+    return ParseSettingsInteger(text, value) && value >= low && value <= high;
+}
+
+bool IsFlagText(const std::string& text) {
+    int32_t value = 0;  // read as a number: any integer, non-zero is on
+    return ParseSettingsInteger(text, value);
+}
+
+// Why the file is no programme the dialog can take, or empty when it is one.
+QString ProgrammeFault(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("文件无法打开。");
+    const QByteArray head = file.read(1 << 20);
+    if (head.contains('\0') || !file.atEnd()) return QStringLiteral("这不是赛制文件（INI 文本）。");
+    static const QRegularExpression groupHeader(
+        QStringLiteral("^\\s*\\[\\s*group\\s*\\]"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+    if (!groupHeader.match(QString::fromLatin1(head)).hasMatch())
+        return QStringLiteral("文件中没有 [Group] 节，不是赛制文件。");
+    const SettingsFile programme(path.toStdString());
+    bool anyStage = false;
+    for (const StageColumn& c : StageColumns()) {
+        for (int row = c.firstRow; row <= c.lastRow; ++row) {
+            const std::string key = keys::group::StageKey(c.stem, row);
+            const std::string value = programme.ReadText(kGroup, key, kAbsent);
+            if (value == kAbsent) continue;
+            anyStage = true;
+            const QString v = Q(value);
+            const QString where = QStringLiteral("第 %1 阶段的“%2”（%3）")
+                                      .arg(row)
+                                      .arg(QString::fromUtf8(c.heading).remove(u'\n'), Q(key));
+            bool ok = true;
+            switch (c.kind) {
+                case StageKind::Name:
+                    break;
+                case StageKind::Time:
+                    ok = IsProgrammeTime(v);
+                    break;
+                case StageKind::Text:
+                    ok = IsBellList(v);
+                    break;
+                case StageKind::Check:
+                    ok = IsFlagText(value);
+                    break;
+                case StageKind::Radio:
+                    ok = IsNumberIn(value, 0, 2);
+                    break;
+                case StageKind::Spin:
+                    ok = IsNumberIn(value, 0, c.maximum);
+                    break;
+            }
+            if (!ok) return QStringLiteral("%1的值“%2”无效。").arg(where, v);
+        }
+    }
+    if (!anyStage) return QStringLiteral("文件中没有任何阶段（Name1、Time1 …）。");
+    return {};
+}
+
+QStringList PresetDirs(const std::string& exeDir) {
+    QStringList dirs;
+    if (!exeDir.empty())
+        dirs << QDir::cleanPath(
+            QDir(Q(exeDir)).filePath(QStringLiteral("../share/zandrel/presets")));
+#ifdef ZANDREL_SOURCE_DIR
+    dirs << QStringLiteral(ZANDREL_SOURCE_DIR "/resources/presets");
+#endif
+    return dirs;
+}
+
+const QString kProgrammeFilter = QStringLiteral("赛制文件 (*.ini *.INI)");
+}  // namespace
+
+QString TfrmConfig::ProgrammeTitle(const QString& path) {
+    const SettingsFile file(path.toStdString());
+    const QString title = Q(file.ReadText(kProgrammeSection, kProgrammeTitle, ""));
+    return title.isEmpty() ? QFileInfo(path).completeBaseName() : title;
+}
+
+QStringList TfrmConfig::PresetFiles() const {
+    for (const QString& dir : PresetDirs(exeDir_)) {
+        const QFileInfoList found =
+            QDir(dir).entryInfoList({QStringLiteral("*.ini")}, QDir::Files, QDir::Name);
+        if (found.isEmpty()) continue;
+        QStringList files;
+        for (const QFileInfo& f : found) files << f.absoluteFilePath();
+        return files;
+    }
+    return {};
+}
+
+void TfrmConfig::fillPresetMenu() {
+    presetMenu_->clear();
+    const QStringList files = PresetFiles();
+    if (files.isEmpty()) {
+        presetMenu_->addAction(QStringLiteral("（没有找到赛制文件）"))->setEnabled(false);
+        return;
+    }
+    for (const QString& file : files) {
+        QAction* item = presetMenu_->addAction(ProgrammeTitle(file));
+        item->setData(file);
+        connect(item, &QAction::triggered, this, [this, file] { ImportProgramme(file); });
+    }
+}
+
+bool TfrmConfig::ImportProgramme(const QString& path) {
+    const QString fault = ProgrammeFault(path);
+    if (!fault.isEmpty()) {
+        ShowMessageBox(
+            this, QString::fromLatin1(kAppTitle),
+            QStringLiteral("无法导入赛制“%1”：\n%2").arg(QDir::toNativeSeparators(path), fault),
+            MessageIcon::Warning);
+        return false;
+    }
+    const SettingsFile programme(path.toStdString());
+    // Every row is replaced; rows the file lacks become blank.
+    for (StageCell& cell : cells_) clearCell(cell);
+    for (int row = 1; row <= kStageRows; ++row) SetCheckedIndex(RadioGroup(row), 0);
+    loadStageRowsFrom(programme);
+    return true;
+}
+
+bool TfrmConfig::ExportProgramme(const QString& path) {
+    if (!stageFieldsFinished()) return false;
+    try {
+        // A fresh file: keys of an older programme in it would mix with this one.
+        if (QFileInfo::exists(path) && !QFile::remove(path))
+            throw SettingsWriteError("Unable to write to " + S(path));
+        SettingsFile programme(path.toStdString());
+        SettingsFile::WriteGroup group(programme);
+        programme.WriteText(kProgrammeSection, kProgrammeTitle,
+                            S(QFileInfo(path).completeBaseName()));
+        saveStageRowsTo(programme);
+        group.Commit();
+    } catch (const std::exception& e) {
+        ShowMessageBox(this, QString::fromLatin1(kAppTitle), QString::fromStdString(e.what()),
+                       MessageIcon::Error);
+        return false;
+    }
+    return true;
+}
+
+void TfrmConfig::btn_importClick() {
+    const QString path =
+        QFileDialog::getOpenFileName(this, QStringLiteral("导入赛制"), QString(), kProgrammeFilter);
+    if (!path.isEmpty()) ImportProgramme(path);
+}
+
+void TfrmConfig::btn_exportClick() {
+    QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("导出赛制"), QString(), kProgrammeFilter);
+    if (path.isEmpty()) return;
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".ini");
+    ExportProgramme(path);
+}
+
 void TfrmConfig::PreviewSound(int kind) {
     QString name;
-    if (kind >= 1 && kind <= 6) name = soundEdits_[kind - 1]->text();
+    if (kind >= 1 && kind <= kSoundKinds) name = soundEdits_[static_cast<size_t>(kind - 1)]->text();
     if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"'))
         name = name.mid(1, name.size() - 2);
     name.remove(u'"');
@@ -641,6 +1043,7 @@ void TfrmConfig::PreviewSound(int kind) {
     try {
         MediaPlayer* player = targets_.OrvoPlayer;
         if (!player) throw SoundError("no media player");
+        player->SetVolume(SE_Volume_->value());
         player->MediaFilesClear();
         player->MediaFilesAdd(S(name));
         player->SetMediaFileIndex(0);
@@ -697,21 +1100,22 @@ void TfrmConfig::cb_GroupClick() {
 void TfrmConfig::lbl_1DblClick(int row) {
     selectedRow_ = row;
     for (int r = 1; r <= kStageRows; ++r) {
-        QFont f = rowLabels_[r]->font();
+        QFont f = rowLabels_[static_cast<size_t>(r)]->font();
         f.setBold(r == selectedRow_);
-        rowLabels_[r]->setFont(f);
+        rowLabels_[static_cast<size_t>(r)]->setFont(f);
     }
 }
 
 void TfrmConfig::copyCell(const StageCell& from, StageCell& to) {
     switch (from.column->kind) {
         case StageKind::Name:
+        case StageKind::Text:
             static_cast<QLineEdit*>(to.widget)->setText(
                 static_cast<QLineEdit*>(from.widget)->text());
             break;
         case StageKind::Time:
             static_cast<TimeEdit*>(to.widget)->setTimeText(
-                static_cast<TimeEdit*>(from.widget)->timeText());
+                static_cast<TimeEdit*>(from.widget)->storedText());
             break;
         case StageKind::Spin:
             static_cast<QSpinBox*>(to.widget)->setValue(
@@ -730,6 +1134,7 @@ void TfrmConfig::copyCell(const StageCell& from, StageCell& to) {
 void TfrmConfig::clearCell(StageCell& cell) {
     switch (cell.column->kind) {
         case StageKind::Name:
+        case StageKind::Text:
             static_cast<QLineEdit*>(cell.widget)->clear();
             break;
         case StageKind::Time:
@@ -762,9 +1167,9 @@ void TfrmConfig::btn_upClick(int tag) {
         clearCell(*source);
     }
     for (int r = 1; r <= kStageRows; ++r) {
-        QFont f = rowLabels_[r]->font();
+        QFont f = rowLabels_[static_cast<size_t>(r)]->font();
         f.setBold(false);
-        rowLabels_[r]->setFont(f);
+        rowLabels_[static_cast<size_t>(r)]->setFont(f);
     }
 }
 
@@ -813,13 +1218,13 @@ void TfrmConfig::closeEvent(QCloseEvent* event) {
 bool TfrmConfig::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonDblClick) {
         for (int r = 1; r <= kStageRows; ++r)
-            if (watched == rowLabels_[r]) {
-                lbl_1DblClick(rowLabels_[r]->property("tag").toInt());
+            if (watched == rowLabels_[static_cast<size_t>(r)]) {
+                lbl_1DblClick(rowLabels_[static_cast<size_t>(r)]->property("tag").toInt());
                 return true;
             }
     }
     if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
-        (watched == innerPages_[0] || watched == innerPages_[1]))
+        (watched == innerPages_[0] || watched == innerPages_[1] || watched == innerPages_[2]))
         alignStageRows();
     return QDialog::eventFilter(watched, event);
 }

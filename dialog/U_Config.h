@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "StageColumns.h"
+
 class AALabel;
 class MediaPlayer;
 class SettingsFile;
@@ -19,10 +21,10 @@ class QMenu;
 class QLabel;
 class QSpinBox;
 class QButtonGroup;
+class QScrollArea;
 class FileNameEdit;
 class ColorEdit;
 class TimeEdit;
-struct StageColumn;
 
 // The main window's labels that the dialog previews on and stores fonts from, and its player.
 struct ConfigTargets {
@@ -52,12 +54,20 @@ public:
     void SaveDialogSettings();
     void LoadStageRows();
     void SaveStageRows();
+    // The stage programme as a file of its own (section Group, the same keys): each returns
+    // false after saying why in a message box; a refused import changes nothing.
+    bool ImportProgramme(const QString& path);
+    bool ExportProgramme(const QString& path);
+    // Ready-made programmes: *.ini in <exe dir>/../share/zandrel/presets, else in the source
+    // tree's resources/presets.
+    QStringList PresetFiles() const;
+    static QString ProgrammeTitle(const QString& path);
     void PreviewSound(int kind);
     // Shows the label-style dialog for the target; true when the user confirmed it.
     bool EditLabelStyle(AALabel* target, AALabel* twin);
 
     int SelectedRow() const { return selectedRow_; }
-    // The radio group of a stage row (1..15): ids 0 side A, 1 side B, 2 both.
+    // The radio group of a stage row (1..30): ids 0 side A, 1 side B, 2 both.
     QButtonGroup* RadioGroup(int row) const;
     static int CheckedIndex(const QButtonGroup* group);  // -1 when none is chosen
     static void SetCheckedIndex(QButtonGroup* group, int index);
@@ -77,6 +87,8 @@ public:
     void btnfont_nameClick();
     void btn_font_groupClick();
     void cb_GroupClick();
+    void btn_importClick();
+    void btn_exportClick();
 
     // The hidden sample labels that carry the alarm, time-out and third looks.
     AALabel* AALabel_al() const { return AALabel_al_; }
@@ -91,8 +103,13 @@ protected:
 
 private:
     void buildGeneralPage(QWidget* page);
-    void buildStagePage(QWidget* page);
-    QWidget* buildStageRows(QWidget* page);
+    void buildStagePage(QWidget* tab);
+    void fillPresetMenu();
+    void loadStageRowsFrom(const SettingsFile& from);
+    void saveStageRowsTo(SettingsFile& to);
+    bool rowInUse(int row);
+    // Checks the edited stage fields as OK does; false after bringing the first bad one forward.
+    bool stageFieldsFinished();
 
     SettingsFile& settings_;
     ConfigTargets targets_;
@@ -111,7 +128,11 @@ private:
     QCheckBox* CB_Bold_ = nullptr;
     QCheckBox* CB_UnderLine_ = nullptr;
     QCheckBox* cb_addZero_ = nullptr;
-    std::array<FileNameEdit*, 6> soundEdits_{};  // by preview kind 1..6
+    std::array<FileNameEdit*, 7> soundEdits_{};  // by preview kind 1..7
+    QSpinBox* SE_Volume_ = nullptr;
+    int playerVolume_ = 100;  // the player's volume before the previews, given back at the end
+    QSpinBox* SE_OvertimeBell_ = nullptr;
+    QCheckBox* cb_Record_ = nullptr;
     QLineEdit* edt_True_ = nullptr;
     QLineEdit* edt_false_ = nullptr;
     QCheckBox* cb_Group_ = nullptr;
@@ -135,11 +156,15 @@ private:
     void clearCell(StageCell& cell);
     void alignStageRows();
     void AL_1Exit(TimeEdit* field);
+    void showStageField(QWidget* field);  // brings the pages holding a row control forward
 
-    std::array<QLabel*, 16> rowLabels_{};  // index = row
+    std::array<QLabel*, kStageRows + 1> rowLabels_{};  // index = row
+    std::array<bool, kStageRows + 1> rowInFile_{};     // a key of the row was read
     std::vector<StageCell> cells_;
     QWidget* stagePage_ = nullptr;
+    QScrollArea* stageScroll_ = nullptr;
+    QMenu* presetMenu_ = nullptr;
     QTabWidget* RzPageControl2_ = nullptr;
-    QWidget* innerPages_[2] = {};
+    QWidget* innerPages_[3] = {};
     int rowTop_ = 0;
 };

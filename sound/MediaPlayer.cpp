@@ -383,8 +383,15 @@ void MediaPlayer::Open() {
     impl_->kind = kind;
     impl_->StartJob(kind == Kind::Midi ? path : std::string());
 }
+
+void MediaPlayer::SetVolume(int percent) {
+    volume_ = std::clamp(percent, 0, 100);
+    Mix_VolumeMusic(volume_ * MIX_MAX_VOLUME / 100);
+}
+
 void MediaPlayer::Play() {
     if (!impl_->music) return;
+    Mix_VolumeMusic(volume_ * MIX_MAX_VOLUME / 100);
     // Loops count 1: one pass from the start.
     if (Mix_PlayMusic(impl_->music, 1) != 0)
         throw SoundError(std::string("Cannot play the sound: ") + Mix_GetError());

@@ -28,6 +28,10 @@ public:
     void Open() override;
     void Play() override;
 
+    // Loudness of what plays from now on, 0 (silent) to 100 (as recorded); clamped.
+    void SetVolume(int percent);
+    int Volume() const { return volume_; }
+
     void Stop();      // silences and closes the open file
     void Shutdown();  // also closes the audio device
     bool IsPlaying() const;
@@ -44,5 +48,6 @@ private:
     struct Impl;
     std::vector<std::string> files_;
     int index_ = 0;
+    int volume_ = 100;
     std::unique_ptr<Impl> impl_;
 };
