@@ -82,7 +82,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frameless
         targets.lbl_limitB = window.lbl_limitB;
         targets.OrvoPlayer = window.OrvoPlayer.get();
         auto dialog =
-            std::make_unique<TfrmConfig>(window.Settings(), targets, window.exeDir_, &window);
+            std::make_unique<TfrmConfig>(window.Settings(), targets, window.exeDir_,
+                                         window.DialogParent());
         dialog->exec();
     };
 
@@ -97,7 +98,7 @@ void TfrmMain::Guarded(const std::function<void()>& handler) {
     try {
         handler();
     } catch (const std::exception& e) {
-        ShowMessageBox(this, QStringLiteral("Zandrel"), QString::fromUtf8(e.what()),
+        ShowMessageBox(DialogParent(), QStringLiteral("Zandrel"), QString::fromUtf8(e.what()),
                        MessageIcon::Error);
     }
 }
@@ -257,13 +258,16 @@ void TfrmMain::BuildActions() {
     PopupMenu->addAction(Action_about);
     PopupMenu->addAction(Action_help);
     PopupMenu->addAction(Action_QUit);
+    BuildScreenActions();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Start-up
 
 void TfrmMain::FormCreate() {
-    QScreen* screen = QGuiApplication::primaryScreen();
+    QScreen* screen = AudienceScreen();
+    screenName_ = screen ? screen->name() : QString();
+    if (screen) setScreen(screen);
     const QRect geometry = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
     screen_ = geometry.size();
 
@@ -293,6 +297,7 @@ void TfrmMain::FormCreate() {
 void TfrmMain::ReadLook(AALabel* label, const char* section) {
     LabelLook look = label->look();
     ReadStoredFont(*settings_, look, section, exeDir_);
+    look.FontSize = CurrentLayoutScale().FontSize(look.FontSize);
     label->setLook(look);
 }
 
@@ -397,13 +402,13 @@ void TfrmMain::Action_helpExecute() {
     if (help.exists()) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(help.absoluteFilePath()));
     } else {
-        ShowMessageBox(this, QStringLiteral("提示"), QStringLiteral("帮助文件不存在，请重新安装！"),
+        ShowMessageBox(DialogParent(), QStringLiteral("提示"), QStringLiteral("帮助文件不存在，请重新安装！"),
                        MessageIcon::Warning);
     }
 }
 
 void TfrmMain::Action_aboutExecute() {
-    AboutBox box(this);
+    AboutBox box(DialogParent());
     box.exec();
 }
 
@@ -435,7 +440,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 }
 
 void TfrmMain::contextMenuEvent(QContextMenuEvent* event) {
-    PopupMenu->popup(event->globalPos());
+    PopupMenuAt(event->globalPos());
     event->accept();
 }
 
@@ -576,6 +581,7 @@ void TfrmMain::RestorePositions() {
     const int gifTop = CorrectGifCoord(s.ReadNumber("SYSTEM", "GifTop", 0), H);
     const int gifLeft = CorrectGifCoord(s.ReadNumber("SYSTEM", "GifLeft", 0), W);
     GIFAnimator->move(gifLeft, gifTop);
+    FitPositionsToScreen();
 }
 
 void TfrmMain::SavePositions() {
@@ -594,6 +600,7 @@ void TfrmMain::SavePositions() {
     s.WriteNumber("SYSTEM", "LimitLeft", lbl_limitA->x());
     s.WriteNumber("SYSTEM", "GifTop", GIFAnimator->y());
     s.WriteNumber("SYSTEM", "GifLeft", GIFAnimator->x());
+    WriteLayoutKeys();
     group.Commit();
 }
 
@@ -727,5 +734,5 @@ void TfrmMain::SetStageMenuItem(int k, const std::string& caption, bool visible)
 void TfrmMain::TimerEnabledChanged(int timer, bool enabled) { ticks_->SetEnabled(timer, enabled); }
 
 void TfrmMain::ShowMessage(const std::string& caption, const std::string& text, MessageIcon icon) {
-    ShowMessageBox(this, Q(caption), Q(text), icon);
+    ShowMessageBox(DialogParent(), Q(caption), Q(text), icon);
 }

@@ -6,8 +6,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "DisplayPort.h"
+#include "ScreenPlacement.h"
 
 class AALabel;
 class Background;
@@ -15,8 +17,10 @@ class DebateClock;
 class FlatButton;
 class GifAnimator;
 class MediaPlayer;
+class OperatorConsole;
 class QAction;
 class QMenu;
+class QScreen;
 class SettingsFile;
 class TickAdapter;
 
@@ -91,6 +95,24 @@ public:
     void ShowMessage(const std::string& caption, const std::string& text,
                      MessageIcon icon) override;
 
+    // Screens. The window fills the audience screen ([SYSTEM] Screen); with a second screen the
+    // operator console can open there, and then menus, dialogs and messages open on it.
+    QWidget* DialogParent();
+    OperatorConsole* Console() const { return console_; }
+    // Menu "显示屏幕": move to the named screen and store it.
+    void ChooseScreen(const QString& name);
+    // Screens were added, removed or resized: stay on a screen that exists and fill it. The
+    // list form takes the screens as given, so it can be driven without real hot-plugging.
+    void ScreensChanged();
+    void ScreensChanged(const std::vector<screenfit::ScreenEntry>& screens, int primary);
+    // Menu "控制台" and "适应屏幕".
+    void N_ConsoleClick();
+    void N_FitScreenClick();
+    // From the stored layout size to the screen the window fills now.
+    screenfit::LayoutScale CurrentLayoutScale() const;
+    // No mute control exists yet: always false. The console shows it.
+    bool Muted() const { return false; }
+
     // Elements, by their component names.
     Background* RzBK = nullptr;
     AALabel* label_title1 = nullptr;
@@ -122,6 +144,9 @@ public:
     std::array<QAction*, 15> StageItems{};  // N11, N21 ... N151
     QAction* N_Button = nullptr;
     QAction* N10 = nullptr;
+    QMenu* N_Screens = nullptr;
+    QAction* N_Console = nullptr;
+    QAction* N_FitScreen = nullptr;
     QAction* Action_start = nullptr;
     QAction* Action_pause = nullptr;
     QAction* Action_stop = nullptr;
@@ -135,6 +160,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
@@ -145,6 +171,15 @@ private:
     void ReadLook(AALabel* label, const char* section);
     AALabel* Label(ClockLabel label) const;
     void PrepareNextSecond(ClockLabel label);
+    // Screens and layout sizes (MainScreens.cpp).
+    void BuildScreenActions();
+    void FillScreenMenu();
+    QScreen* AudienceScreen() const;
+    void PlaceOnScreen(const QRect& geometry, const QString& name);
+    void FitPositionsToScreen();
+    void WriteLayoutKeys();
+    void UpdateConsole();
+    void PopupMenuAt(QPoint globalPos);
     int ScreenWidth() const { return screen_.width(); }
     int ScreenHeight() const { return screen_.height(); }
     // Runs an event handler; any exception it raises is shown in a box and the loop goes on.
@@ -159,6 +194,8 @@ private:
     DialogRunner dialogRunner_;
     bool startupRefused_ = false;
     bool closed_ = false;
+    QString screenName_;
+    OperatorConsole* console_ = nullptr;
 
     struct DragRecord {
         QPoint cursor;

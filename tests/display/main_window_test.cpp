@@ -38,8 +38,11 @@ void FiveStages(SettingsFile& s) {
 }
 
 QStringList AllPositionKeys() {
-    return {"Top",   "LableTop", "TOP1",     "TOP2",      "TOP3",   "Left1",
-            "Left2", "Left3",    "LimitTop", "LimitLeft", "GifTop", "GifLeft"};
+    QStringList keys;
+    for (const char* key : {"Top", "LableTop", "TOP1", "TOP2", "TOP3", "Left1", "Left2", "Left3",
+                            "LimitTop", "LimitLeft", "GifTop", "GifLeft"})
+        keys << QString::fromLatin1(key);
+    return keys;
 }
 
 }  // namespace
@@ -87,9 +90,12 @@ private slots:
         QStringList texts;
         for (QAction* a : w.window->PopupMenu->actions())
             texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
-        QCOMPARE(texts, (QStringList{"开始/切换", "停止", "暂停", "-", "上一阶段", "下一阶段",
-                                     "选择阶段", "-", "设置", "-", "按钮显示", "最小化", "-",
-                                     "关于", "帮助", "退出"}));
+        QStringList expected;
+        for (const char* text : {"开始/切换", "停止", "暂停", "-", "上一阶段", "下一阶段", "选择阶段",
+                                 "-", "设置", "-", "显示屏幕", "控制台", "适应屏幕", "-",
+                                 "按钮显示", "最小化", "-", "关于", "帮助", "退出"})
+            expected << QString::fromUtf8(text);
+        QCOMPARE(texts, expected);
         QCOMPARE(w.window->Action_start->shortcut(), QKeySequence(Qt::Key_F5));
         QCOMPARE(w.window->Action_NextTime->shortcut(), QKeySequence(Qt::Key_F12));
     }
@@ -187,7 +193,7 @@ private slots:
         {
             SettingsFile s(w.IniPath());
             for (const QString& key : AllPositionKeys()) {
-                const char* section = key == "Top" ? "TIMELABEL" : "SYSTEM";
+                const char* section = key == QLatin1String("Top") ? "TIMELABEL" : "SYSTEM";
                 QVERIFY2(s.ReadNumber(section, key.toStdString(), -99999) != -99999,
                          qPrintable(key));
             }
@@ -417,7 +423,7 @@ private slots:
         auto closeModal = [&] {
             QTimer::singleShot(200, [&] {
                 if (QWidget* modal = QApplication::activeModalWidget()) {
-                    seen << modal->metaObject()->className();
+                    seen << QString::fromLatin1(modal->metaObject()->className());
                     modal->close();
                 }
             });
@@ -426,7 +432,7 @@ private slots:
         m.Action_setExecute();
         closeModal();
         m.Action_aboutExecute();
-        QCOMPARE(seen, (QStringList{"TfrmConfig", "AboutBox"}));
+        QCOMPARE(seen, (QStringList{QStringLiteral("TfrmConfig"), QStringLiteral("AboutBox")}));
         QCOMPARE(m.Engine().State().CurrentStage, 1);
     }
 
@@ -500,7 +506,7 @@ private slots:
         QCOMPARE(m.lbl_limitA->fontSize(), 20);
         QCOMPARE(m.lbl_limitB->fontSize(), 20);
         const ClockState& st = m.Engine().State();
-        QCOMPARE(QString::fromStdString(st.SoundStart), w.Path("start.wav"));
+        QCOMPARE(QString::fromStdString(st.SoundStart), w.Path(QStringLiteral("start.wav")));
         QCOMPARE(st.SoundOver, std::string("/abs/over.wav"));
         QVERIFY(!st.AddZero);
         QCOMPARE(m.lbl->caption(), QStringLiteral("0:00"));
@@ -522,7 +528,7 @@ private slots:
         });
         QImage picture(64, 48, QImage::Format_RGB32);
         picture.fill(Qt::darkGreen);
-        QVERIFY(picture.save(w.Path("bk.jpg"), "JPEG"));
+        QVERIFY(picture.save(w.Path(QStringLiteral("bk.jpg")), "JPEG"));
         w.window->LoadAppearance();  // the picture exists only now
         QVERIFY(w.window->RzBK->pictureVisible());
         QFETCH(int, style);
@@ -534,7 +540,7 @@ private slots:
             s.WriteText("SYSTEM", "BKfile", "bk.jpg");
             s.WriteNumber("SYSTEM", "BKColor", 0x00FF00);
         });
-        QFile bad(w.Path("bk.jpg"));
+        QFile bad(w.Path(QStringLiteral("bk.jpg")));
         QVERIFY(bad.open(QIODevice::WriteOnly));
         bad.write("not a picture at all");
         bad.close();
