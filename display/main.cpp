@@ -81,9 +81,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frameless
         targets.lbl_limitA = window.lbl_limitA;
         targets.lbl_limitB = window.lbl_limitB;
         targets.OrvoPlayer = window.OrvoPlayer.get();
-        auto dialog =
-            std::make_unique<TfrmConfig>(window.Settings(), targets, window.exeDir_,
-                                         window.DialogParent());
+        auto dialog = std::make_unique<TfrmConfig>(window.Settings(), targets, window.exeDir_,
+                                                   window.DialogParent());
         dialog->exec();
     };
 
@@ -402,8 +401,8 @@ void TfrmMain::Action_helpExecute() {
     if (help.exists()) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(help.absoluteFilePath()));
     } else {
-        ShowMessageBox(DialogParent(), QStringLiteral("提示"), QStringLiteral("帮助文件不存在，请重新安装！"),
-                       MessageIcon::Warning);
+        ShowMessageBox(DialogParent(), QStringLiteral("提示"),
+                       QStringLiteral("帮助文件不存在，请重新安装！"), MessageIcon::Warning);
     }
 }
 
