@@ -8,7 +8,6 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
-#include <cmath>
 #include <utility>
 
 #include "AALabel.h"
@@ -44,6 +43,9 @@ QScreen* ScreenNamed(const QString& name) {
         if (screen->name() == name) return screen;
     return nullptr;
 }
+
+// The font size a label's look was read with, before scaling to the screen.
+constexpr const char* kStoredFontSize = "storedFontSize";
 
 bool Stored(const SettingsFile& s, const char* section, const char* key) {
     return !s.ReadText(section, key, "").empty();
@@ -148,7 +150,6 @@ void TfrmMain::ScreensChanged(const std::vector<ScreenEntry>& screens, int prima
 // carry on as they were.
 void TfrmMain::PlaceOnScreen(const QRect& geometry, const QString& name) {
     const QSize old = screen_;
-    const double oldFont = CurrentLayoutScale().FontRatio();
     screenName_ = name;
     if (QScreen* screen = ScreenNamed(name)) setScreen(screen);
     setGeometry(geometry);
@@ -157,9 +158,8 @@ void TfrmMain::PlaceOnScreen(const QRect& geometry, const QString& name) {
     if (old == screen_) return;
     LayoutButtons();
 
-    // Fonts follow by the change of ratio rather than by re-reading the looks, so a clock keeps
-    // its alarm or time-out look in the middle of a run; the next look read is exact again.
-    const double ratio = CurrentLayoutScale().FontRatio() / oldFont;
+    // Fonts follow from the sizes last read rather than by reading the looks again, so a clock
+    // keeps its alarm or time-out look in the middle of a run.
     struct Centred {
         AALabel* label;
         int width;
@@ -167,12 +167,10 @@ void TfrmMain::PlaceOnScreen(const QRect& geometry, const QString& name) {
     std::vector<Centred> centred;
     for (AALabel* label : {lbl, lbl1, label_true, Label_false})
         centred.push_back({label, label->width()});
-    if (std::abs(ratio - 1.0) > 1e-9) {
-        for (AALabel* label : {label_title1, label_title2, lbl_Group, label_true, Label_false, lbl,
-                               lbl1, lbl_limitA, lbl_limitB}) {
-            const int size = label->fontSize();
-            label->setFontSize(std::max(1, static_cast<int>(size * ratio)));
-        }
+    for (AALabel* label : {label_title1, label_title2, lbl_Group, label_true, Label_false, lbl,
+                           lbl1, lbl_limitA, lbl_limitB}) {
+        const QVariant stored = label->property(kStoredFontSize);
+        if (stored.isValid()) label->setFontSize(CurrentLayoutScale().FontSize(stored.toInt()));
     }
     // Clocks and side names were centred in the window or in one half: they stay so.
     for (const Centred& c : centred) {
@@ -193,6 +191,11 @@ LayoutScale TfrmMain::CurrentLayoutScale() const {
     return LayoutScale(QSize(s.ReadNumber(sys::kSection, sys::kLayoutWidth, 0),
                              s.ReadNumber(sys::kSection, sys::kLayoutHeight, 0)),
                        screen_);
+}
+
+int TfrmMain::ScreenFontSize(AALabel* label, int storedSize) {
+    label->setProperty(kStoredFontSize, storedSize);
+    return CurrentLayoutScale().FontSize(storedSize);
 }
 
 // Runs after the stored positions are restored: on a screen of another size than the layout's

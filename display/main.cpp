@@ -296,7 +296,7 @@ void TfrmMain::FormCreate() {
 void TfrmMain::ReadLook(AALabel* label, const char* section) {
     LabelLook look = label->look();
     ReadStoredFont(*settings_, look, section, exeDir_);
-    look.FontSize = CurrentLayoutScale().FontSize(look.FontSize);
+    look.FontSize = ScreenFontSize(label, look.FontSize);
     label->setLook(look);
 }
 

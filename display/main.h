@@ -177,6 +177,8 @@ private:
     QScreen* AudienceScreen() const;
     void PlaceOnScreen(const QRect& geometry, const QString& name);
     void FitPositionsToScreen();
+    // The size a stored font is shown at on this screen; remembers the stored size on the label.
+    int ScreenFontSize(AALabel* label, int storedSize);
     void WriteLayoutKeys();
     void UpdateConsole();
     void PopupMenuAt(QPoint globalPos);
