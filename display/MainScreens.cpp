@@ -270,28 +270,30 @@ void TfrmMain::WriteLayoutKeys() {
     s.WriteNumber(sys::kSection, sys::kGifLeft, scale.UnX(GIFAnimator->x()));
 }
 
-void TfrmMain::N_FitScreenClick() {
-    // Like the settings command: only while no run is going on.
-    if (!engine_->SettingsAllowed()) return;
-    SettingsFile& s = *settings_;
-    LayoutScale scale = CurrentLayoutScale();
-    const bool known = s.ReadNumber(sys::kSection, sys::kLayoutWidth, 0) > 0 &&
-                       s.ReadNumber(sys::kSection, sys::kLayoutHeight, 0) > 0;
-    if (!known) {
-        // Without a stored size, the layout is taken as made for the smallest screen that holds
-        // it: one that fits already is only pulled wholly onto the screen.
-        std::vector<QRect> elements;
-        for (QWidget* w : std::initializer_list<QWidget*>{label_title1, label_title2, lbl_Group,
-                                                          label_true, Label_false, lbl, l_ms_a,
-                                                          lbl_limitA, lbl_limitB, GIFAnimator})
-            if (!w->isHidden()) elements.push_back(w->geometry());
-        scale = LayoutScale(screenfit::ExtentOf(elements, screen_), screen_);
-        for (QWidget* w : std::initializer_list<QWidget*>{label_title1, label_title2, lbl_Group,
-                                                          lbl_limitA, GIFAnimator})
+namespace {
+
+// Every element the hall sees now.
+std::vector<QRect> ShownElements(const TfrmMain& m) {
+    std::vector<QRect> out;
+    for (const QWidget* w : std::initializer_list<const QWidget*>{
+             m.label_title1, m.label_title2, m.lbl_Group, m.label_true, m.Label_false, m.lbl,
+             m.l_ms_a, m.lbl1, m.l_ms_b, m.lbl_limitA, m.lbl_limitB, m.GIFAnimator})
+        if (!w->isHidden()) out.push_back(w->geometry());
+    return out;
+}
+
+// Scales the stored fonts by `scale`, records this screen as the layout's, and shows the result:
+// the places scaled too (unless they already are), pulled wholly onto the screen, and stored.
+void WriteFitted(TfrmMain& m, const LayoutScale& scale, bool placesScaled) {
+    if (!placesScaled) {
+        for (QWidget* w : std::initializer_list<QWidget*>{m.label_title1, m.label_title2,
+                                                          m.lbl_Group, m.lbl_limitA, m.GIFAnimator})
             w->move(scale.X(w->x()), scale.Y(w->y()));
-        for (QWidget* w : std::initializer_list<QWidget*>{lbl, lbl1, label_true, Label_false})
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{m.lbl, m.lbl1, m.label_true, m.Label_false})
             w->move(w->x(), scale.Y(w->y()));
     }
+    SettingsFile& s = m.Settings();
     {
         SettingsFile::WriteGroup group(s);
         for (const char* section :
@@ -302,24 +304,48 @@ void TfrmMain::N_FitScreenClick() {
             s.WriteNumber(section, "FontSize",
                           scale.FontSize(s.ReadNumber(section, "FontSize", 0)));
         }
-        s.WriteNumber(sys::kSection, sys::kLayoutWidth, ScreenWidth());
-        s.WriteNumber(sys::kSection, sys::kLayoutHeight, ScreenHeight());
+        s.WriteNumber(sys::kSection, sys::kLayoutWidth, m.width());
+        s.WriteNumber(sys::kSection, sys::kLayoutHeight, m.height());
         group.Commit();
     }
-    // The looks now read as written; the places are pulled wholly onto the screen and stored.
-    LoadAppearance();
-    for (QWidget* w : std::initializer_list<QWidget*>{label_title1, label_title2, lbl_Group,
-                                                      lbl_limitA, GIFAnimator}) {
-        w->move(screenfit::ClampInside(w->geometry(), screen_));
+    // The looks now read as written.
+    m.LoadAppearance();
+    const QSize screen = m.size();
+    for (QWidget* w : std::initializer_list<QWidget*>{m.label_title1, m.label_title2, m.lbl_Group,
+                                                      m.lbl_limitA, m.GIFAnimator}) {
+        w->move(screenfit::ClampInside(w->geometry(), screen));
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{lbl, label_true})
-        w->move(w->x(), screenfit::ClampInside(w->geometry(), screen_).y());
-    lbl1->move(lbl1->x(), lbl->y());
-    Label_false->move(Label_false->x(), label_true->y());
-    lbl_limitB->move(ScreenWidth() - lbl_limitA->x() - lbl_limitA->width(), lbl_limitA->y());
-    SavePositions();
+    for (QWidget* w : std::initializer_list<QWidget*>{m.lbl, m.label_true})
+        w->move(w->x(), screenfit::ClampInside(w->geometry(), screen).y());
+    m.lbl1->move(m.lbl1->x(), m.lbl->y());
+    m.Label_false->move(m.Label_false->x(), m.label_true->y());
+    m.lbl_limitB->move(m.width() - m.lbl_limitA->x() - m.lbl_limitA->width(), m.lbl_limitA->y());
+    m.SavePositions();
     // The current stage again, so the clocks and names are centred at their new sizes.
-    engine_->N11Click(std::as_const(*engine_).State().CurrentStage);
+    m.Engine().N11Click(std::as_const(m.Engine()).State().CurrentStage);
+}
+
+}  // namespace
+
+void TfrmMain::N_FitScreenClick() {
+    // Like the settings command: only while no run is going on.
+    if (!engine_->SettingsAllowed()) return;
+    const SettingsFile& s = *settings_;
+    const bool known = s.ReadNumber(sys::kSection, sys::kLayoutWidth, 0) > 0 &&
+                       s.ReadNumber(sys::kSection, sys::kLayoutHeight, 0) > 0;
+    // Without a stored size, the layout is taken as made for the smallest screen that holds
+    // it: one that fits already is only pulled wholly onto the screen.
+    WriteFitted(*this,
+                known ? CurrentLayoutScale()
+                      : LayoutScale(screenfit::ExtentOf(ShownElements(*this), screen_), screen_),
+                known);
+    // Clocks are centred by their own widths, so their tenths can still reach past the edge
+    // after a proportional step (a layout that never fitted its screen): shrink until all fits.
+    for (int i = 0; i < 4; ++i) {
+        const QSize extent = screenfit::ExtentOf(ShownElements(*this), screen_);
+        if (extent == screen_) break;
+        WriteFitted(*this, LayoutScale(extent, screen_), false);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -70,13 +70,17 @@ QPoint KeepReachable(const QRect& element, QSize screen) {
 }
 
 QSize ExtentOf(const std::vector<QRect>& elements, QSize screen) {
+    int left = 0;
+    int top = 0;
     int right = screen.width();
     int bottom = screen.height();
     for (const QRect& r : elements) {
+        left = std::min(left, r.x());
+        top = std::min(top, r.y());
         right = std::max(right, r.x() + r.width());
         bottom = std::max(bottom, r.y() + r.height());
     }
-    return {right, bottom};
+    return {right - left, bottom - top};
 }
 
 int ChooseAudienceScreen(const std::vector<ScreenEntry>& screens, const QStringList& preferred,

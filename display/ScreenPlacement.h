@@ -54,7 +54,7 @@ QPoint ClampInside(const QRect& element, QSize screen);
 QPoint KeepReachable(const QRect& element, QSize screen);
 
 // The size of the smallest screen a layout fits on unscaled when its size is not known: the
-// screen itself, widened and heightened to hold every element's far edge.
+// screen itself, widened and heightened by as much as any element reaches past its edges.
 QSize ExtentOf(const std::vector<QRect>& elements, QSize screen);
 
 // One screen as the choice of screens sees it.

@@ -118,9 +118,12 @@ private slots:
 
     void extentHoldsEveryElement() {
         QCOMPARE(ExtentOf({}, QSize(1366, 768)), QSize(1366, 768));
+        // Two clocks too wide for their halves reach past both sides.
+        QCOMPARE(ExtentOf({QRect(-30, 300, 700, 200), QRect(650, 300, 760, 200)}, QSize(1366, 768)),
+                 QSize(1440, 768));
         QCOMPARE(ExtentOf({QRect(10, 10, 100, 100), QRect(240, 760, 90, 124)}, QSize(1366, 768)),
                  QSize(1366, 884));
-        QCOMPARE(ExtentOf({QRect(1300, -40, 200, 50)}, QSize(1366, 768)), QSize(1500, 768));
+        QCOMPARE(ExtentOf({QRect(1300, -40, 200, 50)}, QSize(1366, 768)), QSize(1500, 808));
     }
 
     void choosesScreens_data() {
