@@ -143,7 +143,7 @@ void TfrmMain::ScreensChanged(const std::vector<ScreenEntry>& screens, int prima
     const ScreenEntry& target = screens[static_cast<size_t>(index)];
     if (target.name != screenName_ || target.geometry != geometry())
         PlaceOnScreen(target.geometry, target.name);
-    UpdateConsole();
+    UpdateConsole(&screens);
 }
 
 // Moves the window and everything on it, and nothing else: the clock, its timers and the run
@@ -361,9 +361,9 @@ void TfrmMain::N_ConsoleClick() {
     UpdateConsole();
 }
 
-void TfrmMain::UpdateConsole() {
+void TfrmMain::UpdateConsole(const std::vector<ScreenEntry>* screens) {
     int primary = -1;
-    const std::vector<ScreenEntry> entries = ScreenEntries(primary);
+    const std::vector<ScreenEntry> entries = screens ? *screens : ScreenEntries(primary);
     int audience = -1;
     for (size_t i = 0; i < entries.size(); ++i)
         if (entries[i].name == screenName_) audience = static_cast<int>(i);
@@ -381,10 +381,17 @@ void TfrmMain::UpdateConsole() {
             Guarded([&] { N_ConsoleClick(); });
         });
     }
-    QScreen* screen = QGuiApplication::screens().at(operatorIndex);
-    console_->setScreen(screen);
-    console_->setGeometry(screen->availableGeometry());
-    console_->show();
+    const ScreenEntry& target = entries[static_cast<size_t>(operatorIndex)];
+    QScreen* screen = ScreenNamed(target.name);
+    if (screen) console_->setScreen(screen);
+    // Maximised on its screen: the frame, where there is one, stays on that screen too.
+    const QRect area = screen ? screen->availableGeometry() : target.geometry;
+    if (console_->isVisible() && console_->isMaximized() &&
+        area.contains(console_->frameGeometry()))
+        return;
+    console_->showNormal();
+    console_->setGeometry(area.adjusted(0, 0, -area.width() / 4, -area.height() / 4));
+    console_->showMaximized();
 }
 
 void TfrmMain::PopupMenuAt(QPoint globalPos) {

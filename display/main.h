@@ -180,7 +180,8 @@ private:
     // The size a stored font is shown at on this screen; remembers the stored size on the label.
     int ScreenFontSize(AALabel* label, int storedSize);
     void WriteLayoutKeys();
-    void UpdateConsole();
+    // Opens, moves or hides the console for the screens there are (the real ones when null).
+    void UpdateConsole(const std::vector<screenfit::ScreenEntry>* screens = nullptr);
     void PopupMenuAt(QPoint globalPos);
     int ScreenWidth() const { return screen_.width(); }
     int ScreenHeight() const { return screen_.height(); }
