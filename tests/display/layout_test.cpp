@@ -158,9 +158,9 @@ private slots:
         QFETCH(int, value);
         QFETCH(int, expected);
         int got = 0;
-        if (kind == "title")
+        if (kind == QLatin1String("title"))
             got = NotBelowZero(value);
-        else if (kind == "lable")
+        else if (kind == QLatin1String("lable"))
             got = CorrectLableTop(value, 768, 60, 691);
         else
             got = CorrectGifCoord(value, 1024);
