@@ -59,9 +59,13 @@ OperatorConsole::OperatorConsole(TfrmMain& main) : QWidget(&main, Qt::Window), m
     clockA_->setObjectName(QStringLiteral("ConsoleClockA"));
     clockB_->setObjectName(QStringLiteral("ConsoleClockB"));
 
-    auto* clocks = new QHBoxLayout;
-    clocks->addWidget(clockA_, 1, Qt::AlignCenter);
-    clocks->addWidget(clockB_, 1, Qt::AlignCenter);
+    sideA_ = MakeValue(this, 28);
+    sideB_ = MakeValue(this, 28);
+    auto* clocks = new QGridLayout;
+    clocks->addWidget(sideA_, 0, 0, Qt::AlignHCenter | Qt::AlignBottom);
+    clocks->addWidget(sideB_, 0, 1, Qt::AlignHCenter | Qt::AlignBottom);
+    clocks->addWidget(clockA_, 1, 0, Qt::AlignHCenter | Qt::AlignTop);
+    clocks->addWidget(clockB_, 1, 1, Qt::AlignHCenter | Qt::AlignTop);
 
     auto* facts = new QGridLayout;
     auto addFact = [&](int row, const char* caption, QLabel* value) {
@@ -130,6 +134,13 @@ OperatorConsole::View OperatorConsole::Read(TfrmMain& main) {
 
     v.clockA = ClockWithTenths(main.lbl, main.l_ms_a);
     if (!main.lbl1->isHidden()) v.clockB = ClockWithTenths(main.lbl1, main.l_ms_b);
+    // Whose clock: with one clock, the side whose name the hall sees (both in a shared time).
+    const bool nameA = !main.label_true->isHidden();
+    const bool nameB = !main.Label_false->isHidden();
+    v.sideA = main.label_true->caption();
+    v.sideB = main.Label_false->caption();
+    if (v.clockB.isEmpty() && nameB)
+        v.sideA = nameA ? v.sideA + QStringLiteral(" / ") + v.sideB : v.sideB;
 
     const QString start = main.cmdStart->text();
     if (main.cmdPause->text() == QStringLiteral("继续"))
@@ -167,6 +178,9 @@ void OperatorConsole::Refresh() {
     clockA_->setText(v.clockA);
     clockB_->setText(v.clockB);
     clockB_->setVisible(!v.clockB.isEmpty());
+    sideA_->setText(v.sideA);
+    sideB_->setText(v.sideB);
+    sideB_->setVisible(!v.clockB.isEmpty());
     runState_->setText(v.runState);
     counters_->setText(v.counters.isEmpty() ? QStringLiteral("—") : v.counters);
     nextStage_->setText(v.nextStage);

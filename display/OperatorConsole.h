@@ -24,6 +24,8 @@ public:
         int currentRow = -1;  // row of the current stage in `stages`
         QString clockA;       // "1:26.8"
         QString clockB;       // empty when side B's clock is not shown
+        QString sideA;        // the name over the first clock
+        QString sideB;        // the name over the second
         QString runState;     // 就绪, 计时中, 已暂停, 已停止
         QString counters;     // empty without turn limits
         QString nextStage;
@@ -57,6 +59,8 @@ private:
     QListWidget* stages_ = nullptr;
     QLabel* clockA_ = nullptr;
     QLabel* clockB_ = nullptr;
+    QLabel* sideA_ = nullptr;
+    QLabel* sideB_ = nullptr;
     QLabel* runState_ = nullptr;
     QLabel* counters_ = nullptr;
     QLabel* nextStage_ = nullptr;

@@ -178,6 +178,7 @@ private slots:
         QCOMPARE(v.nextStage, QStringLiteral("cross-examination"));
         QCOMPARE(v.clockA, QStringLiteral("03:00.0"));
         QVERIFY(v.clockB.isEmpty());
+        QCOMPARE(v.sideA, QStringLiteral("正方"));
         QCOMPARE(v.runState, QStringLiteral("就绪"));
         QVERIFY(v.counters.isEmpty());
         QCOMPARE(v.mute, QStringLiteral("开"));
@@ -192,6 +193,7 @@ private slots:
         QCOMPARE(console->Shown().currentRow, 1);
         QCOMPARE(console->Shown().nextStage, QStringLiteral("opening"));  // wraps to stage 1
         QCOMPARE(console->Shown().clockB, QStringLiteral("01:30.0"));
+        QCOMPARE(console->Shown().sideB, QStringLiteral("反方"));
         QCOMPARE(console->Shown().counters, QStringLiteral("正方 15 · 反方 30"));
         QTest::keyClick(console, Qt::Key_F5);
         QVERIFY(m.Engine().Timer1Enabled());
