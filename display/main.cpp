@@ -79,8 +79,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frameless
         targets.lbl_limitA = window.lbl_limitA;
         targets.lbl_limitB = window.lbl_limitB;
         targets.OrvoPlayer = window.OrvoPlayer.get();
-        auto dialog =
-            std::make_unique<TfrmConfig>(window.Settings(), targets, window.exeDir_, &window);
+        auto dialog = std::make_unique<TfrmConfig>(window.Settings(), targets, window.exeDir_,
+                                                   window.DialogParent());
         dialog->exec();
     };
 
@@ -95,7 +95,7 @@ void TfrmMain::Guarded(const std::function<void()>& handler) {
     try {
         handler();
     } catch (const std::exception& e) {
-        ShowMessageBox(this, QStringLiteral("Zandrel"), QString::fromUtf8(e.what()),
+        ShowMessageBox(DialogParent(), QStringLiteral("Zandrel"), QString::fromUtf8(e.what()),
                        MessageIcon::Error);
     }
 }
@@ -255,13 +255,16 @@ void TfrmMain::BuildActions() {
     PopupMenu->addAction(Action_about);
     PopupMenu->addAction(Action_help);
     PopupMenu->addAction(Action_QUit);
+    BuildScreenActions();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Start-up
 
 void TfrmMain::FormCreate() {
-    QScreen* screen = QGuiApplication::primaryScreen();
+    QScreen* screen = AudienceScreen();
+    screenName_ = screen ? screen->name() : QString();
+    if (screen) setScreen(screen);
     const QRect geometry = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
     screen_ = geometry.size();
 
@@ -291,6 +294,7 @@ void TfrmMain::FormCreate() {
 void TfrmMain::ReadLook(AALabel* label, const char* section) {
     LabelLook look = label->look();
     ReadStoredFont(*settings_, look, section, exeDir_);
+    look.FontSize = ScreenFontSize(label, look.FontSize);
     label->setLook(look);
 }
 
@@ -382,7 +386,7 @@ void TfrmMain::OpenSettings() {
 void TfrmMain::OpenHelp() {
     const QString document = FindHelpDocument(QDir::currentPath(), helpDocuments_);
     if (document.isEmpty()) {
-        ShowMessageBox(this, QStringLiteral("提示"),
+        ShowMessageBox(DialogParent(), QStringLiteral("提示"),
                        QStringLiteral("找不到帮助文档：当前目录没有“帮助.chm”，"
                                       "随程序安装的帮助文档也不在。"),
                        MessageIcon::Warning);
@@ -390,7 +394,7 @@ void TfrmMain::OpenHelp() {
     }
     // Without a desktop opener (xdg-open) the desktop services report failure and show nothing.
     if (!helpOpener_ || !helpOpener_(QUrl::fromLocalFile(document))) {
-        ShowMessageBox(this, QStringLiteral("错误"),
+        ShowMessageBox(DialogParent(), QStringLiteral("错误"),
                        QStringLiteral("无法打开帮助文档：\n%1\n\n没有找到能打开它的程序。"
                                       "请安装 xdg-utils 和网页浏览器，或用浏览器直接打开这个文件。")
                            .arg(QDir::toNativeSeparators(document)),
@@ -399,7 +403,7 @@ void TfrmMain::OpenHelp() {
 }
 
 void TfrmMain::ShowAbout() {
-    AboutBox box(this);
+    AboutBox box(DialogParent());
     box.exec();
 }
 
@@ -429,7 +433,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 }
 
 void TfrmMain::contextMenuEvent(QContextMenuEvent* event) {
-    PopupMenu->popup(event->globalPos());
+    PopupMenuAt(event->globalPos());
     event->accept();
 }
 
@@ -561,6 +565,7 @@ void TfrmMain::RestorePositions() {
     const int gifTop = layout::CorrectGifCoord(s.ReadNumber("SYSTEM", "GifTop", 0), H);
     const int gifLeft = layout::CorrectGifCoord(s.ReadNumber("SYSTEM", "GifLeft", 0), W);
     GIFAnimator->move(gifLeft, gifTop);
+    FitPositionsToScreen();
 }
 
 void TfrmMain::SavePositions() {
@@ -579,6 +584,7 @@ void TfrmMain::SavePositions() {
     s.WriteNumber("SYSTEM", "LimitLeft", lbl_limitA->x());
     s.WriteNumber("SYSTEM", "GifTop", GIFAnimator->y());
     s.WriteNumber("SYSTEM", "GifLeft", GIFAnimator->x());
+    WriteLayoutKeys();
     group.Commit();
 }
 
@@ -699,5 +705,5 @@ void TfrmMain::SetStageMenuItem(int k, const std::string& caption, bool visible)
 void TfrmMain::TimerEnabledChanged(Side timer, bool enabled) { ticks_->setEnabled(timer, enabled); }
 
 void TfrmMain::ShowMessage(const std::string& caption, const std::string& text, MessageIcon icon) {
-    ShowMessageBox(this, Q(caption), Q(text), icon);
+    ShowMessageBox(DialogParent(), Q(caption), Q(text), icon);
 }

@@ -9,8 +9,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "DisplayPort.h"
+#include "ScreenPlacement.h"
 
 class AALabel;
 class Background;
@@ -18,8 +20,10 @@ class DebateClock;
 class FlatButton;
 class GifAnimator;
 class MediaPlayer;
+class OperatorConsole;
 class QAction;
 class QMenu;
+class QScreen;
 class SettingsFile;
 class TickAdapter;
 
@@ -125,6 +129,24 @@ public:
     void ShowMessage(const std::string& caption, const std::string& text,
                      MessageIcon icon) override;
 
+    // Screens. The window fills the audience screen ([SYSTEM] Screen); with a second screen the
+    // operator console can open there, and then menus, dialogs and messages open on it.
+    QWidget* DialogParent();
+    OperatorConsole* Console() const { return console_; }
+    // Menu "显示屏幕": move to the named screen and store it.
+    void ChooseScreen(const QString& name);
+    // Screens were added, removed or resized: stay on a screen that exists and fill it. The
+    // list form takes the screens as given, so it can be driven without real hot-plugging.
+    void ScreensChanged();
+    void ScreensChanged(const std::vector<screenfit::ScreenEntry>& screens, int primary);
+    // Menu "控制台" and "适应屏幕".
+    void N_ConsoleClick();
+    void N_FitScreenClick();
+    // From the stored layout size to the screen the window fills now.
+    screenfit::LayoutScale CurrentLayoutScale() const;
+    // No mute control exists yet: always false. The console shows it.
+    bool Muted() const { return false; }
+
     // Elements, by their component names.
     Background* RzBK = nullptr;
     AALabel* label_title1 = nullptr;
@@ -156,6 +178,9 @@ public:
     std::array<QAction*, 15> StageItems{};  // N11, N21 ... N151
     QAction* N_Button = nullptr;
     QAction* N10 = nullptr;
+    QMenu* N_Screens = nullptr;
+    QAction* N_Console = nullptr;
+    QAction* N_FitScreen = nullptr;
     QAction* Action_start = nullptr;
     QAction* Action_pause = nullptr;
     QAction* Action_stop = nullptr;
@@ -169,6 +194,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
@@ -188,6 +214,18 @@ private:
     void ApplyButtonVisibility();
     void ReadLook(AALabel* label, const char* section);
     AALabel* Label(ClockLabel label) const;
+    // Screens and layout sizes (MainScreens.cpp).
+    void BuildScreenActions();
+    void FillScreenMenu();
+    QScreen* AudienceScreen() const;
+    void PlaceOnScreen(const QRect& geometry, const QString& name);
+    void FitPositionsToScreen();
+    // The size a stored font is shown at on this screen; remembers the stored size on the label.
+    int ScreenFontSize(AALabel* label, int storedSize);
+    void WriteLayoutKeys();
+    // Opens, moves or hides the console for the screens there are (the real ones when null).
+    void UpdateConsole(const std::vector<screenfit::ScreenEntry>* screens = nullptr);
+    void PopupMenuAt(QPoint globalPos);
     int ScreenWidth() const { return screen_.width(); }
     int ScreenHeight() const { return screen_.height(); }
     // Runs an event handler; any exception it raises is shown in a box and the loop goes on.
@@ -205,6 +243,8 @@ private:
     QString preparedA_, preparedB_;  // the next captions last drawn ahead for lbl and lbl1
     bool startupRefused_ = false;
     bool closed_ = false;
+    QString screenName_;
+    OperatorConsole* console_ = nullptr;
 
     struct DragRecord {
         QPoint cursor;

@@ -1,0 +1,221 @@
+#include "OperatorConsole.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <utility>
+
+#include "AALabel.h"
+#include "DebateClock.h"
+#include "FlatButton.h"
+#include "main.h"
+
+namespace {
+
+QLabel* MakeValue(QWidget* parent, int pixelSize, bool bold = false) {
+    auto* label = new QLabel(parent);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    label->setFont(font);
+    return label;
+}
+
+QString ClockWithTenths(const AALabel* clock, const AALabel* tenths) {
+    return clock->caption() + QLatin1Char('.') + tenths->caption();
+}
+
+}  // namespace
+
+OperatorConsole::OperatorConsole(TfrmMain& main) : QWidget(&main, Qt::Window), main_(main) {
+    setObjectName(QStringLiteral("OperatorConsole"));
+    setWindowTitle(QStringLiteral("Zandrel 控制台"));
+    // Keys go to the window, never to a button or the list.
+    setFocusPolicy(Qt::StrongFocus);
+
+    stages_ = new QListWidget(this);
+    stages_->setObjectName(QStringLiteral("ConsoleStages"));
+    stages_->setFocusPolicy(Qt::NoFocus);
+    stages_->setSelectionMode(QAbstractItemView::NoSelection);
+    QFont listFont = stages_->font();
+    listFont.setPixelSize(20);
+    stages_->setFont(listFont);
+
+    clockA_ = MakeValue(this, 96, true);
+    clockB_ = MakeValue(this, 96, true);
+    runState_ = MakeValue(this, 32, true);
+    counters_ = MakeValue(this, 32);
+    nextStage_ = MakeValue(this, 24);
+    mute_ = MakeValue(this, 24);
+    clockA_->setObjectName(QStringLiteral("ConsoleClockA"));
+    clockB_->setObjectName(QStringLiteral("ConsoleClockB"));
+
+    sideA_ = MakeValue(this, 28);
+    sideB_ = MakeValue(this, 28);
+    auto* clocks = new QGridLayout;
+    clocks->addWidget(sideA_, 0, 0, Qt::AlignHCenter | Qt::AlignBottom);
+    clocks->addWidget(sideB_, 0, 1, Qt::AlignHCenter | Qt::AlignBottom);
+    clocks->addWidget(clockA_, 1, 0, Qt::AlignHCenter | Qt::AlignTop);
+    clocks->addWidget(clockB_, 1, 1, Qt::AlignHCenter | Qt::AlignTop);
+
+    auto* facts = new QGridLayout;
+    auto addFact = [&](int row, const char* caption, QLabel* value) {
+        auto* name = MakeValue(this, 20);
+        name->setText(QString::fromUtf8(caption));
+        facts->addWidget(name, row, 0, Qt::AlignRight | Qt::AlignVCenter);
+        facts->addWidget(value, row, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    };
+    addFact(0, "状态", runState_);
+    addFact(1, "回合", counters_);
+    addFact(2, "下一阶段", nextStage_);
+    addFact(3, "声音", mute_);
+    facts->setColumnStretch(1, 1);
+
+    // The main window's actions run the commands, so a button does exactly what its key does.
+    const std::pair<const char*, QAction*> commands[] = {
+        {"开始", main.Action_start},       {"停止", main.Action_stop},
+        {"暂停", main.Action_pause},       {"下一阶段", main.Action_NextTime},
+        {"上一阶段", main.Action_PriTime}, {"设置", main.Action_set},
+        {"退出", main.Action_QUit},
+    };
+    auto* row = new QHBoxLayout;
+    for (size_t i = 0; i < buttons_.size(); ++i) {
+        auto* button = new QPushButton(QString::fromUtf8(commands[i].first), this);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setMinimumHeight(40);
+        QAction* action = commands[i].second;
+        connect(button, &QPushButton::clicked, action, &QAction::trigger);
+        row->addWidget(button);
+        buttons_[i] = button;
+    }
+
+    auto* right = new QVBoxLayout;
+    right->addLayout(clocks, 2);
+    right->addLayout(facts, 1);
+    right->addLayout(row);
+    auto* whole = new QHBoxLayout(this);
+    whole->addWidget(stages_, 1);
+    whole->addLayout(right, 3);
+
+    // Every key of the main window works here too.
+    addActions(main.actions());
+
+    refresh_ = new QTimer(this);
+    refresh_->setInterval(50);
+    connect(refresh_, &QTimer::timeout, this, &OperatorConsole::Refresh);
+    Refresh();
+}
+
+OperatorConsole::View OperatorConsole::Read(TfrmMain& main) {
+    View v;
+    const int current = std::as_const(main.Engine()).State().CurrentStage;
+    int nextNumber = 1;
+    for (int k = 1; k <= 15; ++k) {
+        const QAction* item = main.StageItems[static_cast<size_t>(k - 1)];
+        if (!item->isVisible()) continue;
+        if (k == current) v.currentRow = static_cast<int>(v.stages.size());
+        if (k == current + 1) nextNumber = k;
+        v.stages << item->text();
+    }
+    // The next-stage command wraps to stage 1 after the last named stage.
+    const QString nextCaption = main.StageItems[static_cast<size_t>(nextNumber - 1)]->text();
+    const qsizetype space = nextCaption.indexOf(QLatin1Char(' '));
+    v.nextStage = (space < 0 ? nextCaption : nextCaption.mid(space + 1)).trimmed();
+    if (v.nextStage.isEmpty()) v.nextStage = QString::number(nextNumber);
+
+    v.clockA = ClockWithTenths(main.lbl, main.l_ms_a);
+    if (!main.lbl1->isHidden()) v.clockB = ClockWithTenths(main.lbl1, main.l_ms_b);
+    // Whose clock: with one clock, the side whose name the hall sees (both in a shared time).
+    const bool nameA = !main.label_true->isHidden();
+    const bool nameB = !main.Label_false->isHidden();
+    v.sideA = main.label_true->caption();
+    v.sideB = main.Label_false->caption();
+    if (v.clockB.isEmpty() && nameB)
+        v.sideA = nameA ? v.sideA + QStringLiteral(" / ") + v.sideB : v.sideB;
+
+    const QString start = main.cmdStart->text();
+    if (main.cmdPause->text() == QStringLiteral("继续"))
+        v.runState = QStringLiteral("已暂停");
+    else if (start == QStringLiteral("切换"))
+        v.runState = QStringLiteral("计时中");
+    else if (start == QStringLiteral("清零"))
+        v.runState = QStringLiteral("已停止");
+    else
+        v.runState = QStringLiteral("就绪");
+
+    if (!main.lbl_limitA->isHidden())
+        v.counters = QStringLiteral("%1 %2 · %3 %4")
+                         .arg(main.label_true->caption(), main.lbl_limitA->caption(),
+                              main.Label_false->caption(), main.lbl_limitB->caption());
+    v.mute = main.Muted() ? QStringLiteral("静音") : QStringLiteral("开");
+    return v;
+}
+
+void OperatorConsole::Refresh() {
+    View v = Read(main_);
+    if (v.stages != shown_.stages || v.currentRow != shown_.currentRow) {
+        stages_->clear();
+        for (qsizetype i = 0; i < v.stages.size(); ++i) {
+            const bool current = i == v.currentRow;
+            auto* item = new QListWidgetItem(
+                (current ? QStringLiteral("▶ ") : QStringLiteral("   ")) + v.stages[i]);
+            QFont font = stages_->font();
+            font.setBold(current);
+            item->setFont(font);
+            stages_->addItem(item);
+        }
+        if (v.currentRow >= 0) stages_->scrollToItem(stages_->item(v.currentRow));
+    }
+    clockA_->setText(v.clockA);
+    clockB_->setText(v.clockB);
+    clockB_->setVisible(!v.clockB.isEmpty());
+    sideA_->setText(v.sideA);
+    sideB_->setText(v.sideB);
+    sideB_->setVisible(!v.clockB.isEmpty());
+    runState_->setText(v.runState);
+    counters_->setText(v.counters.isEmpty() ? QStringLiteral("—") : v.counters);
+    nextStage_->setText(v.nextStage);
+    mute_->setText(v.mute);
+    buttons_[0]->setText(main_.cmdStart->text());
+    buttons_[0]->setEnabled(main_.cmdStart->isEnabled());
+    buttons_[2]->setText(main_.cmdPause->text());
+    shown_ = std::move(v);
+}
+
+void OperatorConsole::contextMenuEvent(QContextMenuEvent* event) {
+    emit contextMenuRequested(event->globalPos());
+    event->accept();
+}
+
+void OperatorConsole::keyPressEvent(QKeyEvent* event) {
+    // Keys without an action (handled by the main window itself) are passed on to it.
+    QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(),
+                   event->isAutoRepeat(), static_cast<ushort>(event->count()));
+    QCoreApplication::sendEvent(&main_, &copy);
+    event->setAccepted(copy.isAccepted());
+}
+
+void OperatorConsole::closeEvent(QCloseEvent* event) {
+    event->accept();
+    emit closedByUser();
+}
+
+void OperatorConsole::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    Refresh();
+    refresh_->start();
+}
+
+void OperatorConsole::hideEvent(QHideEvent* event) {
+    refresh_->stop();
+    QWidget::hideEvent(event);
+}
