@@ -2,6 +2,7 @@
 #include <system_error>
 
 #include "DebateClock.h"
+#include "Keys.h"
 #include "SettingsFile.h"
 #include "TextHelpers.h"
 
@@ -58,8 +59,9 @@ void DebateClock::SignalCue(Cue cue) {
 
 void DebateClock::PreloadSounds() {
     sound_.MediaFilesClear();
-    for (const char* key : {"Sound_Start", "Sound_Alarm", "Sound_Over"}) {
-        const std::string path = ResolveFileName(settings_.ReadText("SOUND", key, ""), programDir_);
+    for (const char* key : {keys::sound::kStart, keys::sound::kAlarm, keys::sound::kOver}) {
+        const std::string path =
+            ResolveFileName(settings_.ReadText(keys::sound::kSection, key, ""), programDir_);
         if (SoundFileExists(path)) sound_.MediaFilesAdd(path);
     }
     if (sound_.MediaFilesCount() == 0) return;

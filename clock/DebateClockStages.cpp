@@ -2,11 +2,12 @@
 #include <utility>
 
 #include "DebateClock.h"
+#include "Keys.h"
 #include "SettingsFile.h"
 #include "TextHelpers.h"
 
 namespace {
-constexpr const char* kGroup = "Group";
+constexpr const char* kGroup = keys::group::kSection;
 }
 
 DebateClock::DebateClock(SettingsFile& settings, DisplayPort& display, SoundPort& sound,
@@ -21,20 +22,22 @@ StageTime DebateClock::ReadStageTime(const char* stem) {
     return ParseStageTime(settings_.ReadText(kGroup, StageKey(stem), ":"));
 }
 
-int32_t DebateClock::ReadStageShow() { return settings_.ReadNumber(kGroup, StageKey("Show"), 0); }
+int32_t DebateClock::ReadStageShow() {
+    return settings_.ReadNumber(kGroup, StageKey(keys::group::kShow), 0);
+}
 
 // The cue sounds are resolved once per appearance load; the turn-limit sounds are read when
 // they play.
 void DebateClock::LoadAppearance() {
     ResetSoundFailure();
     auto sound = [&](const char* key) {
-        return ResolveFileName(settings_.ReadText("SOUND", key, ""), programDir_);
+        return ResolveFileName(settings_.ReadText(keys::sound::kSection, key, ""), programDir_);
     };
-    state_.SoundStart = sound("Sound_Start");
-    state_.SoundAlarm = sound("Sound_Alarm");
-    state_.SoundOver = sound("Sound_Over");
-    state_.SoundCountdown = sound("Sound_DJS");
-    state_.AddZero = settings_.ReadFlag("TIMELABEL", "AddZero", true);
+    state_.SoundStart = sound(keys::sound::kStart);
+    state_.SoundAlarm = sound(keys::sound::kAlarm);
+    state_.SoundOver = sound(keys::sound::kOver);
+    state_.SoundCountdown = sound(keys::sound::kCountdown);
+    state_.AddZero = settings_.ReadFlag(keys::timelabel::kSection, keys::timelabel::kAddZero, true);
 }
 
 // Each field is stored the moment it is read, so a malformed key leaves the earlier ones holding
@@ -42,7 +45,7 @@ void DebateClock::LoadAppearance() {
 void DebateClock::LoadStage() {
     ClockState& s = state_;
 
-    const std::string time = settings_.ReadText(kGroup, StageKey("Time"), ":");
+    const std::string time = settings_.ReadText(kGroup, StageKey(keys::group::kTime), ":");
     const std::string trimmedTime = TrimText(time);
     if (!trimmedTime.empty() && trimmedTime != ":") {
         const StageTime standard = ParseStageTime(time);
@@ -56,14 +59,14 @@ void DebateClock::LoadStage() {
         s.AlarmMinutes = s.AlarmSeconds = 0;
     }
 
-    s.CountdownSeconds = settings_.ReadNumber(kGroup, StageKey("DJS"), 0);
-    s.CrossExam = settings_.ReadFlag(kGroup, StageKey("Limit"), false);
-    s.TurnLimitsOn = settings_.ReadFlag(kGroup, StageKey("Limit_show"), false);
+    s.CountdownSeconds = settings_.ReadNumber(kGroup, StageKey(keys::group::kCountdown), 0);
+    s.CrossExam = settings_.ReadFlag(kGroup, StageKey(keys::group::kLimit), false);
+    s.TurnLimitsOn = settings_.ReadFlag(kGroup, StageKey(keys::group::kLimitShow), false);
 
     if (s.CrossExam) {
         if (s.TurnLimitsOn) {
-            s.TurnLimitA = settings_.ReadNumber(kGroup, StageKey("LimitA"), 0);
-            s.TurnLimitB = settings_.ReadNumber(kGroup, StageKey("LimitB"), 0);
+            s.TurnLimitA = settings_.ReadNumber(kGroup, StageKey(keys::group::kLimitA), 0);
+            s.TurnLimitB = settings_.ReadNumber(kGroup, StageKey(keys::group::kLimitB), 0);
             SetLimitA(s.TurnLimitA);
             SetLimitB(s.TurnLimitB);
             display_.SetLabelVisible(ClockLabel::lbl_limitA, true);
@@ -72,8 +75,8 @@ void DebateClock::LoadStage() {
             display_.SetLabelVisible(ClockLabel::lbl_limitA, false);
             display_.SetLabelVisible(ClockLabel::lbl_limitB, false);
         }
-        s.SharedTime = settings_.ReadFlag(kGroup, StageKey("Share"), false);
-        s.BFirst = settings_.ReadFlag(kGroup, StageKey("BFirst"), false);
+        s.SharedTime = settings_.ReadFlag(kGroup, StageKey(keys::group::kShare), false);
+        s.BFirst = settings_.ReadFlag(kGroup, StageKey(keys::group::kBFirst), false);
         const StageTime alarmB = ReadStageTime("AlarmF");
         s.AlarmBMinutes = alarmB.Minutes;
         s.AlarmBSeconds = alarmB.Seconds;
@@ -93,7 +96,7 @@ void DebateClock::LoadStage() {
     }
 
     display_.SetLabelText(ClockLabel::lbl_Group,
-                          settings_.ReadText(kGroup, StageKey("Name"),
+                          settings_.ReadText(kGroup, StageKey(keys::group::kName),
                                              "第" + std::to_string(s.CurrentStage) + "阶段"));
 
     const ClockTime standard{s.StdMinutes, s.StdSeconds, 0};
@@ -117,7 +120,8 @@ void DebateClock::LoadStage() {
 void DebateClock::FillStageMenu() {
     for (int k = 1; k <= 15; ++k) {
         const std::string number = std::to_string(k);
-        const std::string caption = number + " " + settings_.ReadText(kGroup, "Name" + number, "");
+        const std::string caption =
+            number + " " + settings_.ReadText(kGroup, keys::group::kName + number, "");
         const bool visible = k == 1 || TrimText(caption).size() > number.size();
         display_.SetStageMenuItem(k, caption, visible);
     }
@@ -137,7 +141,7 @@ void DebateClock::LoadAndArrange() {
 void DebateClock::NextStage() {
     if (!BeginStageChange()) return;
     ++state_.CurrentStage;
-    if (TrimText(settings_.ReadText(kGroup, StageKey("Name"), "")).empty()) {
+    if (TrimText(settings_.ReadText(kGroup, StageKey(keys::group::kName), "")).empty()) {
         state_.CurrentStage = 1;
     }
     LoadAndArrange();

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "DebateClock.h"
+#include "Keys.h"
 #include "SettingsFile.h"
 #include "TextHelpers.h"
 
@@ -86,7 +87,7 @@ void DebateClock::TurnLimitStepA() {
     SetLimitA(limitA_ - 1);
     if (limitA_ == 0 && timer1_) {
         SetTimer(Side::A, false);
-        PlayLimitSound("Sound_LimitA");
+        PlayLimitSound(keys::sound::kLimitA);
     }
 }
 
@@ -97,13 +98,13 @@ void DebateClock::TurnLimitStepB() {
     SetLimitB(limitB_ - 1);
     if (limitB_ == 0) {
         SetTimer(Side::B, false);
-        PlayLimitSound("Sound_limitB");
+        PlayLimitSound(keys::sound::kLimitB);
     }
 }
 
 // Read at the moment it plays, so a changed setting counts from the next limit stop on.
 void DebateClock::PlayLimitSound(const char* key) {
-    PlaySoundFile(ResolveFileName(settings_.ReadText("SOUND", key, ""), programDir_));
+    PlaySoundFile(ResolveFileName(settings_.ReadText(keys::sound::kSection, key, ""), programDir_));
 }
 
 void DebateClock::SetTimer(Side timer, bool enabled) {

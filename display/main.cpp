@@ -24,6 +24,7 @@
 #include "FlatButton.h"
 #include "GifAnimator.h"
 #include "Help.h"
+#include "Keys.h"
 #include "Layout.h"
 #include "MediaPlayer.h"
 #include "MessageBox.h"
@@ -285,7 +286,8 @@ void TfrmMain::FormCreate() {
     Guarded([&] { LoadAppearance(); });
     Guarded([&] { engine_->PreloadSounds(); });
     LayoutButtons();
-    N_Button->setChecked(!settings_->ReadFlag("SYSTEM", "ShowButtons", true));
+    N_Button->setChecked(
+        !settings_->ReadFlag(keys::system::kSection, keys::system::kShowButtons, true));
     N_ButtonClick();
     RestorePositions();
     Guarded([&] { engine_->SelectFirstStage(); });
@@ -300,33 +302,36 @@ void TfrmMain::ReadLook(AALabel* label, const char* section) {
 
 void TfrmMain::LoadAppearance() {
     SettingsFile& s = *settings_;
-    label_title1->setCaption(Q(s.ReadText("SYSTEM", "toptitle", "Brenwick")));
-    label_title2->setCaption(Q(s.ReadText("SYSTEM", "toptitle1", kSecondTitleDefault)));
-    ReadLook(label_title1, "Title1");
-    ReadLook(label_title2, "Title2");
+    label_title1->setCaption(
+        Q(s.ReadText(keys::system::kSection, keys::system::kTopTitle, "Brenwick")));
+    label_title2->setCaption(
+        Q(s.ReadText(keys::system::kSection, keys::system::kTopTitle1, kSecondTitleDefault)));
+    ReadLook(label_title1, keys::look::kTitle1);
+    ReadLook(label_title2, keys::look::kTitle2);
 
     OrvoPlayer->MediaFilesClear();
     engine_->LoadAppearance();  // cue sounds and AddZero
 
-    ReadLook(lbl, "TimeLabel");
-    ReadLook(lbl1, "TimeLabel");
+    ReadLook(lbl, keys::look::kTimeLabel);
+    ReadLook(lbl1, keys::look::kTimeLabel);
     // The tenths wear their clock's look from the start, not the design-time one: the first
     // stage load dresses only one side, and a dark red digit beside a white clock is unreadable.
-    ReadLook(l_ms_a, "TimeLabel");
-    ReadLook(l_ms_b, "TimeLabel");
-    ReadLook(label_true, "Label_True_False");
-    ReadLook(Label_false, "Label_True_False");
-    label_true->setCaption(Q(s.ReadText("SYSTEM", "Name_True", "正方")));
-    Label_false->setCaption(Q(s.ReadText("SYSTEM", "Name_false", "反方")));
-    ReadLook(lbl_Group, "Group");
+    ReadLook(l_ms_a, keys::look::kTimeLabel);
+    ReadLook(l_ms_b, keys::look::kTimeLabel);
+    ReadLook(label_true, keys::look::kSideNames);
+    ReadLook(Label_false, keys::look::kSideNames);
+    label_true->setCaption(Q(s.ReadText(keys::system::kSection, keys::system::kNameTrue, "正方")));
+    Label_false->setCaption(
+        Q(s.ReadText(keys::system::kSection, keys::system::kNameFalse, "反方")));
+    ReadLook(lbl_Group, keys::look::kGroup);
 
     // The counters keep their design-time look until the dialog has stored one for them.
-    if (!s.ReadText("Limit", "FontName", "").empty() ||
-        s.ReadNumber("Limit", "FontSize", -1) != -1) {
-        ReadLook(lbl_limitA, "Limit");
-        ReadLook(lbl_limitB, "Limit");
+    if (!s.ReadText(keys::look::kLimit, keys::font::kFontName, "").empty() ||
+        s.ReadNumber(keys::look::kLimit, keys::font::kFontSize, -1) != -1) {
+        ReadLook(lbl_limitA, keys::look::kLimit);
+        ReadLook(lbl_limitB, keys::look::kLimit);
     }
-    lbl_Group->setVisible(s.ReadFlag("SYSTEM", "ShowGroupName", true));
+    lbl_Group->setVisible(s.ReadFlag(keys::system::kSection, keys::system::kShowGroupName, true));
 
     LoadBackground();
     LoadGif();
@@ -337,22 +342,25 @@ void TfrmMain::LoadAppearance() {
 
 void TfrmMain::LoadBackground() {
     SettingsFile& s = *settings_;
-    const std::string name = ResolveFileName(s.ReadText("SYSTEM", "BKfile", ""), programDir_);
+    const std::string name =
+        ResolveFileName(s.ReadText(keys::system::kSection, keys::system::kBkFile, ""), programDir_);
     const QString file = Q(name);
     if (!name.empty() && QFileInfo(file).isFile()) {
-        const int style = s.ReadNumber("SYSTEM", "BKStyle", 3);
+        const int style = s.ReadNumber(keys::system::kSection, keys::system::kBkStyle, 3);
         RzBK->setPictureStyle(style);  // a value outside 0..4 keeps the style in force
         RzBK->setPictureVisible(true);
         // A file that is no readable picture leaves the flat colour showing.
         if (RzBK->loadPicture(file)) return;
     }
     RzBK->setPictureVisible(false);
-    RzBK->setStoredFlatColor(s.ReadNumber("SYSTEM", "BKColor", 16762052));
+    RzBK->setStoredFlatColor(
+        s.ReadNumber(keys::system::kSection, keys::system::kBkColor, 16762052));
 }
 
 void TfrmMain::LoadGif() {
     // An empty, missing or unplayable file shows the built-in animation.
-    const std::string name = settings_->ReadText("SYSTEM", "GIFFile", "");
+    const std::string name =
+        settings_->ReadText(keys::system::kSection, keys::system::kGifFile, "");
     GIFAnimator->setFileName(name.empty() ? QString() : Q(ResolveFileName(name, programDir_)));
     GIFAnimator->resize(GIFAnimator->sizeHint());
 }
@@ -425,7 +433,8 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         // A failed write must not keep the window open: the user asked to quit.
         Guarded([&] {
             SavePositions();
-            settings_->WriteFlag("SYSTEM", "ShowButtons", N_Button->isChecked());
+            settings_->WriteFlag(keys::system::kSection, keys::system::kShowButtons,
+                                 N_Button->isChecked());
         });
     }
     OrvoPlayer->Shutdown();
@@ -448,7 +457,9 @@ void TfrmMain::mouseDoubleClickEvent(QMouseEvent* event) {
 // Clock presentation
 
 void TfrmMain::ApplyClockFont(Cue cue, Side side, bool emphasize, const ActiveSide& active) {
-    const char* section = cue == Cue::Alarm ? "ALARM" : cue == Cue::TimeOut ? "Over" : "TimeLabel";
+    const char* section = cue == Cue::Alarm     ? keys::look::kAlarm
+                          : cue == Cue::TimeOut ? keys::look::kOver
+                                                : keys::look::kTimeLabel;
     if (side == Side::A) {
         ReadLook(lbl, section);
         ReadLook(l_ms_a, section);
@@ -468,8 +479,9 @@ void TfrmMain::ApplyClockFont(Cue cue, Side side, bool emphasize, const ActiveSi
 
 void TfrmMain::EmphasizeActiveSide(const ActiveSide& active) {
     if (lbl1->isHidden() || !active.counting) return;
-    const bool bold = settings_->ReadFlag("TIMELABEL", "Bold", false);
-    const bool underline = settings_->ReadFlag("TIMELABEL", "UnderLine", false);
+    const bool bold = settings_->ReadFlag(keys::timelabel::kSection, keys::timelabel::kBold, false);
+    const bool underline =
+        settings_->ReadFlag(keys::timelabel::kSection, keys::timelabel::kUnderLine, false);
     AALabel* emphasised = active.side == Side::A ? lbl : lbl1;
     AALabel* other = active.side == Side::A ? lbl1 : lbl;
     other->setFontStyle(active.otherStyle);
@@ -539,31 +551,38 @@ void TfrmMain::RestorePositions() {
     const int W = width();
     const int H = height();
 
-    lbl->move(lbl->x(), s.ReadNumber("TIMELABEL", "Top", ScreenHeight() / 2));
+    lbl->move(lbl->x(),
+              s.ReadNumber(keys::timelabel::kSection, keys::timelabel::kTop, ScreenHeight() / 2));
     lbl1->move(lbl1->x(), lbl->y());
 
     auto restoreTitle = [&](AALabel* label, const char* topKey, int topDefault, const char* leftKey,
                             int leftDefault) {
-        label->move(label->x(), s.ReadNumber("SYSTEM", topKey, topDefault));
-        label->move(s.ReadNumber("SYSTEM", leftKey, leftDefault), label->y());
+        label->move(label->x(), s.ReadNumber(keys::system::kSection, topKey, topDefault));
+        label->move(s.ReadNumber(keys::system::kSection, leftKey, leftDefault), label->y());
         label->move(layout::NotBelowZero(label->x()), layout::NotBelowZero(label->y()));
     };
-    restoreTitle(label_title1, "TOP1", 50, "Left1", layout::CentreLeft(W, label_title1->width()));
-    restoreTitle(label_title2, "TOP2", label_title1->y() + label_title1->height() + 50, "Left2",
-                 layout::CentreLeft(W, label_title2->width()));
-    restoreTitle(lbl_Group, "TOP3", label_title2->y() + label_title2->height() + 50, "Left3", 10);
+    restoreTitle(label_title1, keys::system::kTop1, 50, keys::system::kLeft1,
+                 layout::CentreLeft(W, label_title1->width()));
+    restoreTitle(label_title2, keys::system::kTop2, label_title1->y() + label_title1->height() + 50,
+                 keys::system::kLeft2, layout::CentreLeft(W, label_title2->width()));
+    restoreTitle(lbl_Group, keys::system::kTop3, label_title2->y() + label_title2->height() + 50,
+                 keys::system::kLeft3, 10);
 
-    int lableTop = s.ReadNumber("SYSTEM", "LableTop", lbl->y() + 2 * lbl->height());
+    int lableTop =
+        s.ReadNumber(keys::system::kSection, keys::system::kLableTop, lbl->y() + 2 * lbl->height());
     lableTop = layout::CorrectLableTop(lableTop, H, label_true->height(), cmdStart->y());
     label_true->move(label_true->x(), lableTop);
     Label_false->move(Label_false->x(), label_true->y());
 
-    lbl_limitA->move(s.ReadNumber("SYSTEM", "LimitLeft", 0), s.ReadNumber("SYSTEM", "LimitTop", 0));
+    lbl_limitA->move(s.ReadNumber(keys::system::kSection, keys::system::kLimitLeft, 0),
+                     s.ReadNumber(keys::system::kSection, keys::system::kLimitTop, 0));
     lbl_limitB->move(layout::MirrorLeft(ScreenWidth(), lbl_limitA->x(), lbl_limitA->width()),
                      lbl_limitA->y());
 
-    const int gifTop = layout::CorrectGifCoord(s.ReadNumber("SYSTEM", "GifTop", 0), H);
-    const int gifLeft = layout::CorrectGifCoord(s.ReadNumber("SYSTEM", "GifLeft", 0), W);
+    const int gifTop =
+        layout::CorrectGifCoord(s.ReadNumber(keys::system::kSection, keys::system::kGifTop, 0), H);
+    const int gifLeft =
+        layout::CorrectGifCoord(s.ReadNumber(keys::system::kSection, keys::system::kGifLeft, 0), W);
     GIFAnimator->move(gifLeft, gifTop);
     FitPositionsToScreen();
 }
@@ -572,18 +591,18 @@ void TfrmMain::SavePositions() {
     SettingsFile& s = *settings_;
     // Written at every mouse move of a drag: one file replacement for all of them.
     SettingsFile::WriteGroup group(s);
-    s.WriteNumber("TIMELABEL", "Top", lbl->y());
-    s.WriteNumber("SYSTEM", "LableTop", label_true->y());
-    s.WriteNumber("SYSTEM", "TOP1", label_title1->y());
-    s.WriteNumber("SYSTEM", "TOP2", label_title2->y());
-    s.WriteNumber("SYSTEM", "TOP3", lbl_Group->y());
-    s.WriteNumber("SYSTEM", "Left1", label_title1->x());
-    s.WriteNumber("SYSTEM", "Left2", label_title2->x());
-    s.WriteNumber("SYSTEM", "Left3", lbl_Group->x());
-    s.WriteNumber("SYSTEM", "LimitTop", lbl_limitA->y());
-    s.WriteNumber("SYSTEM", "LimitLeft", lbl_limitA->x());
-    s.WriteNumber("SYSTEM", "GifTop", GIFAnimator->y());
-    s.WriteNumber("SYSTEM", "GifLeft", GIFAnimator->x());
+    s.WriteNumber(keys::timelabel::kSection, keys::timelabel::kTop, lbl->y());
+    s.WriteNumber(keys::system::kSection, keys::system::kLableTop, label_true->y());
+    s.WriteNumber(keys::system::kSection, keys::system::kTop1, label_title1->y());
+    s.WriteNumber(keys::system::kSection, keys::system::kTop2, label_title2->y());
+    s.WriteNumber(keys::system::kSection, keys::system::kTop3, lbl_Group->y());
+    s.WriteNumber(keys::system::kSection, keys::system::kLeft1, label_title1->x());
+    s.WriteNumber(keys::system::kSection, keys::system::kLeft2, label_title2->x());
+    s.WriteNumber(keys::system::kSection, keys::system::kLeft3, lbl_Group->x());
+    s.WriteNumber(keys::system::kSection, keys::system::kLimitTop, lbl_limitA->y());
+    s.WriteNumber(keys::system::kSection, keys::system::kLimitLeft, lbl_limitA->x());
+    s.WriteNumber(keys::system::kSection, keys::system::kGifTop, GIFAnimator->y());
+    s.WriteNumber(keys::system::kSection, keys::system::kGifLeft, GIFAnimator->x());
     WriteLayoutKeys();
     group.Commit();
 }
