@@ -33,6 +33,21 @@ QFont MakeFont(const LabelLook& look, int pixelSize) {
     return font;
 }
 
+// Chinese faces (and WenQuanYi) come without a bold member, and glyph outlines get no synthetic
+// emboldening, so a bold clock would look exactly like a plain one. Windows thickens such glyphs
+// itself; so do we, when the bold outline is the plain one.
+bool LacksBoldFace(const QFont& font) {
+    if (!font.bold()) return false;
+    QFont plain = font;
+    plain.setBold(false);
+    const QString probe = QStringLiteral("国8");
+    QPainterPath bold;
+    QPainterPath regular;
+    bold.addText(0, 0, font, probe);
+    regular.addText(0, 0, plain, probe);
+    return bold == regular;
+}
+
 // Everything that fixes where things go; the image is drawn from it.
 struct Plan {
     QString text;
@@ -43,6 +58,7 @@ struct Plan {
     QRectF ink;             // what the glyphs cover: the gradient runs from edge to edge of it
     double angle = 0;       // degrees, counter-clockwise
     double stroke = 0;      // outline pen width, logical pixels
+    double embolden = 0;    // synthetic bold: how much thicker each stem is drawn, logical
     double blurPass = 0;    // logical radius of each of three box passes over the text
     double spray = 0;       // logical scatter distance
     double shadowPass = 0;  // logical radius of each of three box passes over the shadow
@@ -65,6 +81,8 @@ Plan MakePlan(const QString& caption, const LabelLook& look, int pixelSize) {
     const QFontMetricsF fm(font);
     p.glyphs.setFillRule(Qt::WindingFill);
     p.glyphs.addText(0, fm.ascent(), font, p.text);
+    // A twenty-fourth of the em, as FreeType emboldens.
+    if (LacksBoldFace(font)) p.embolden = pixelSize / 24.0;
     const double advance = fm.horizontalAdvance(p.text);
     const double lineWidth = std::max(1.0, fm.lineWidth());
     if (look.FontStyle & fsUnderline)
@@ -72,8 +90,11 @@ Plan MakePlan(const QString& caption, const LabelLook& look, int pixelSize) {
     if (look.FontStyle & fsStrikeOut)
         p.bars.addRect(
             QRectF(0, fm.ascent() - fm.strikeOutPos() - lineWidth / 2, advance, lineWidth));
-    p.textBox = QRectF(0, 0, advance, fm.height());
-    if (!p.glyphs.isEmpty()) p.ink = p.glyphs.boundingRect();
+    // Emboldened stems reach half the extra width past the advance on both sides; keeping that
+    // room whatever the caption stops a running clock from shifting when a digit changes.
+    const double grow = p.embolden / 2;
+    p.textBox = QRectF(0, 0, advance, fm.height()).adjusted(-grow, -grow, grow, grow);
+    if (!p.glyphs.isEmpty()) p.ink = p.glyphs.boundingRect().adjusted(-grow, -grow, grow, grow);
     if (!p.bars.isEmpty()) p.ink |= p.bars.boundingRect();
     if (p.ink.isEmpty()) p.ink = p.textBox;
     p.textBox |= p.ink;
@@ -367,13 +388,18 @@ QImage LabelRenderer::Render(const QString& caption, const LabelLook& look, qrea
         painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
         painter.setTransform(textToDevice);
         if (e.Outline) {
-            QPen pen(ink, plan.stroke);
+            QPen pen(ink, plan.stroke + plan.embolden);
             pen.setJoinStyle(Qt::RoundJoin);
             painter.strokePath(plan.glyphs, pen);
             painter.strokePath(plan.bars, pen);
         } else {
             painter.fillPath(plan.glyphs, ink);
             painter.fillPath(plan.bars, ink);
+            if (plan.embolden > 0) {
+                QPen pen(ink, plan.embolden);
+                pen.setJoinStyle(Qt::MiterJoin);
+                painter.strokePath(plan.glyphs, pen);
+            }
         }
         painter.end();
         if (!plain) Colorize(layer, plan, look, textToDevice, texture);

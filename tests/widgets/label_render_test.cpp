@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "DesignLooks.h"
+#include "Fonts.h"
 #include "LabelRenderer.h"
 
 using namespace Qt::StringLiterals;
@@ -99,6 +100,8 @@ private slots:
     void badValuesStayWithinBounds();
     void brokenOrHugeTexturesAreRefused();
     void designLooks();
+    void boldShowsInEveryFace_data();
+    void boldShowsInEveryFace();
 };
 
 void LabelRenderTest::shadowFallsAtItsOffsetInItsColour_data() {
@@ -572,6 +575,32 @@ void LabelRenderTest::designLooks() {
     QCOMPARE(int(title2.Effect.ShadowOffsetX), 1);
     QCOMPARE(int(title2.Effect.ShadowOffsetY), 3);
     QCOMPARE(title2.Effect.GradualStartColor, look.Effect.GradualStartColor);
+}
+
+// The faces settings files name have no bold member; bold must still carry more ink.
+void LabelRenderTest::boldShowsInEveryFace_data() {
+    QTest::addColumn<QString>("face");
+    for (const char* face : {"黑体", "楷体_GB2312", "宋体", "WenQuanYi Micro Hei", "DejaVu Sans"})
+        QTest::newRow(face) << QString::fromUtf8(face);
+}
+
+void LabelRenderTest::boldShowsInEveryFace() {
+    QFETCH(QString, face);
+    RegisterFontSubstitutions();
+    LabelLook look = PlainLook(72);
+    look.FontName = face.toStdString();
+    auto ink = [](const QImage& image) {
+        long n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) n += qAlpha(image.pixel(x, y)) >= 128;
+        return n;
+    };
+    look.FontStyle = 0;
+    const long plain = ink(RenderLabel(u"正方 1:30"_s, look));
+    look.FontStyle = fsBold;
+    const long bold = ink(RenderLabel(u"正方 1:30"_s, look));
+    QVERIFY(plain > 0);
+    QVERIFY2(bold > plain * 11 / 10, qPrintable(u"plain %1, bold %2"_s.arg(plain).arg(bold)));
 }
 
 QTEST_MAIN(LabelRenderTest)
