@@ -10,6 +10,7 @@
 
 #include "AtomicFile.h"
 #include "Codepage.h"
+#include "TextHelpers.h"
 
 namespace {
 
@@ -17,16 +18,13 @@ namespace {
 // Windows private-profile read gives no more.
 constexpr size_t kMaxValueUnits = 2047;
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; }
+bool IsBlank(char c) { return IsBlankOrControl(c); }
 
 // Narrows [begin, end) of the bytes to leave out blanks and control characters at both ends.
 void TrimRange(std::string_view bytes, size_t& begin, size_t& end) {
-    while (begin < end && IsBlank(bytes[begin])) {
-        ++begin;
-    }
-    while (end > begin && IsBlank(bytes[end - 1])) {
-        --end;
-    }
+    const std::string_view trimmed = TrimmedView(bytes.substr(begin, end - begin));
+    begin = static_cast<size_t>(trimmed.data() - bytes.data());
+    end = begin + trimmed.size();
 }
 
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }

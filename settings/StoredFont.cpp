@@ -12,6 +12,7 @@
 #include <fstream>
 #include <type_traits>
 
+#include "AtomicFile.h"
 #include "SettingsFile.h"
 
 namespace {
@@ -25,34 +26,6 @@ std::string TextureFileName(std::string_view section, const std::string& exeDir)
     name += section;
     name += ".jpg";
     return name;
-}
-
-bool WriteAll(int fd, const unsigned char* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Replaces the file atomically, so that an interrupted save never leaves half a picture.
-void WriteTextureFile(const std::string& fileName, const std::vector<unsigned char>& bytes) {
-    std::string temp = fileName + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    bool ok = fd >= 0;
-    if (ok) {
-        ok = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-        ok = (::close(fd) == 0) && ok;
-        ok =
-            ok && ::chmod(temp.c_str(), 0644) == 0 && ::rename(temp.c_str(), fileName.c_str()) == 0;
-        if (!ok) ::unlink(temp.c_str());
-    }
-    if (!ok) throw SettingsWriteError("Unable to write to " + fileName);
 }
 
 bool ReadTextureFile(const std::string& fileName, std::vector<unsigned char>& bytes) {
@@ -196,7 +169,10 @@ void WriteStoredFont(SettingsFile& settings, const LabelLook& look, std::string_
     if (look.HasTexture()) {
         const std::string dir = TexturePlacesFor(exeDir).front();
         if (!DirectoryWritable(dir)) MakeDirectories(dir);
-        WriteTextureFile(TextureFileName(section, dir), *look.TextureJpeg);
+        const auto& bytes = *look.TextureJpeg;
+        ReplaceFileAtomically(
+            TextureFileName(section, dir),
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     }
 
     for (const EffectField& field : kEffectFields) {

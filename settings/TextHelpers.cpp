@@ -7,8 +7,6 @@
 
 namespace {
 
-bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; }
-
 bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 size_t CodePointCount(std::string_view text) {
@@ -22,6 +20,8 @@ size_t CodePointCount(std::string_view text) {
 }
 
 }  // namespace
+
+bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; }
 
 std::string_view TrimmedView(std::string_view text) {
     size_t begin = 0;

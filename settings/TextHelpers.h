@@ -6,6 +6,8 @@
 // Strings are UTF-8; "characters" are code points.
 // Without the blanks and control characters at both ends; the one trimming rule of stored text.
 std::string_view TrimmedView(std::string_view text);
+// Blanks and control characters: what trimming takes off.
+bool IsBlankOrControl(char c);
 std::string TrimText(std::string_view text);
 std::string PadText(std::string_view text, std::string_view fill, int width, bool padRight);
 std::string RightText(std::string_view text, int count);

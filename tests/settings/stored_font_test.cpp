@@ -2,6 +2,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -362,8 +363,12 @@ TEST_F(StoredFontTest, HeldPictureIsWrittenEvenWithTextureOff) {
     EXPECT_FALSE(fs::exists(exeDir_ + "ALARM.jpg"));
     WriteStoredFont(*settings_, plain, "Limit", exeDir_);
     EXPECT_EQ(Get(exeDir_ + "Limit.jpg"), "new picture");
-    // Nothing but the pictures lies beside the program: no temporary files are left.
-    EXPECT_EQ(std::distance(fs::directory_iterator(exeDir_), {}), 1);
+    // Nothing but the picture and its writers' lock lies beside the program: no temporary files.
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(exeDir_))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".Limit.jpg.lock", "Limit.jpg"}));
 }
 
 TEST_F(StoredFontTest, WritingTheClockFontLeavesTheClockOptionsAlone) {
