@@ -40,6 +40,7 @@
 #include "LabelStyleDialog.h"
 #include "MediaPlayer.h"
 #include "MessageBox.h"
+#include "QtText.h"
 #include "SettingsFile.h"
 #include "StageColumns.h"
 #include "StoredFont.h"
@@ -54,9 +55,6 @@ const char* const kAppTitle = "Zandrel";
 constexpr const char* kGroup = keys::group::kSection;
 constexpr int kRowPitch = 25;
 constexpr int kRowHeight = 21;
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-std::string S(const QString& s) { return s.toStdString(); }
 
 struct SoundRow {
     const char* objectName;
@@ -440,7 +438,7 @@ void TfrmConfig::buildStagePage(QWidget* tab) {
             heading(parent, QString::fromUtf8(c.heading), hint, c.x, c.width);
         }
         for (int row = c.firstRow; row <= c.lastRow; ++row) {
-            const QString name = Q(StageObjectName(c, row));
+            const QString name = ToQString(StageObjectName(c, row));
             const int tag = StageTag(c, row);
             StageCell cell{&c, row, nullptr, nullptr};
             switch (c.kind) {
@@ -620,28 +618,28 @@ TfrmConfig::StageCell* TfrmConfig::findCell(const StageColumn* column, int row) 
 void TfrmConfig::LoadSettingsIntoDialog() {
     namespace sys = keys::system;
     namespace tl = keys::timelabel;
-    FlatEdit_toptitle_->setText(Q(settings_.ReadText(sys::kSection, sys::kTopTitle, "")));
-    FlatEdit_toptitle1_->setText(Q(settings_.ReadText(sys::kSection, sys::kTopTitle1, "")));
+    FlatEdit_toptitle_->setText(ToQString(settings_.ReadText(sys::kSection, sys::kTopTitle, "")));
+    FlatEdit_toptitle1_->setText(ToQString(settings_.ReadText(sys::kSection, sys::kTopTitle1, "")));
     CB_Bold_->setChecked(settings_.ReadFlag(tl::kSection, tl::kBold, false));
     cb_addZero_->setChecked(settings_.ReadFlag(tl::kSection, tl::kAddZero, false));
     CB_UnderLine_->setChecked(settings_.ReadFlag(tl::kSection, tl::kUnderLine, false));
     for (int kind : {1, 2, 4, 3, 5, 6, 7}) {
         const SoundRow& r = kSoundRows[kind - 1];
         soundEdits_[static_cast<size_t>(kind - 1)]->setText(
-            Q(settings_.ReadText(keys::sound::kSection, r.key, "")));
+            ToQString(settings_.ReadText(keys::sound::kSection, r.key, "")));
     }
     // The field's range brings a stored volume to the nearer bound.
     SE_Volume_->setValue(settings_.ReadNumber(keys::sound::kSection, keys::sound::kVolume, 100));
     LoadStageRows();
-    edt_True_->setText(Q(settings_.ReadText(sys::kSection, sys::kNameTrue, "正方")));
-    edt_false_->setText(Q(settings_.ReadText(sys::kSection, sys::kNameFalse, "反方")));
+    edt_True_->setText(ToQString(settings_.ReadText(sys::kSection, sys::kNameTrue, "正方")));
+    edt_false_->setText(ToQString(settings_.ReadText(sys::kSection, sys::kNameFalse, "反方")));
     cb_Group_->setChecked(settings_.ReadFlag(sys::kSection, sys::kShowGroupName, true));
-    File_bk_->setText(Q(settings_.ReadText(sys::kSection, sys::kBkFile, "")));
+    File_bk_->setText(ToQString(settings_.ReadText(sys::kSection, sys::kBkFile, "")));
     ColorEdit_BK_->setValue(settings_.ReadNumber(sys::kSection, sys::kBkColor, 15780518));
     const int style = settings_.ReadNumber(sys::kSection, sys::kBkStyle, 0);
     // A style the list does not hold shows the default, "居中", and is saved as it.
     cb_image_style_->setCurrentIndex(style >= 0 && style < cb_image_style_->count() ? style : 0);
-    File_gif_->setText(Q(settings_.ReadText(sys::kSection, sys::kGifFile, "")));
+    File_gif_->setText(ToQString(settings_.ReadText(sys::kSection, sys::kGifFile, "")));
     SE_OvertimeBell_->setValue(settings_.ReadNumber(sys::kSection, sys::kOvertimeBell, 30));
     cb_Record_->setChecked(settings_.ReadFlag(sys::kSection, sys::kRecord, true));
     const std::pair<AALabel*, const char*> samples[] = {{AALabel_al_, keys::look::kAlarm},
@@ -682,16 +680,18 @@ void TfrmConfig::loadStageRowsFrom(const SettingsFile& from) {
             rowInFile_[static_cast<size_t>(cell.row)] = true;
         switch (c.kind) {
             case StageKind::Name:
-                static_cast<QLineEdit*>(cell.widget)->setText(Q(from.ReadText(kGroup, key, "")));
+                static_cast<QLineEdit*>(cell.widget)
+                    ->setText(ToQString(from.ReadText(kGroup, key, "")));
                 break;
             case StageKind::Text: {
-                const QString text = Q(from.ReadText(kGroup, key, ""));
+                const QString text = ToQString(from.ReadText(kGroup, key, ""));
                 static_cast<QLineEdit*>(cell.widget)->setText(text);
                 cell.widget->setProperty("loaded", text);
                 break;
             }
             case StageKind::Time:
-                static_cast<TimeEdit*>(cell.widget)->setTimeText(Q(from.ReadText(kGroup, key, "")));
+                static_cast<TimeEdit*>(cell.widget)
+                    ->setTimeText(ToQString(from.ReadText(kGroup, key, "")));
                 break;
             case StageKind::Radio:
                 SetCheckedIndex(cell.group, from.ReadNumber(kGroup, key, 0));
@@ -741,14 +741,17 @@ void TfrmConfig::saveStageRowsTo(SettingsFile& to) {
         const std::string key = keys::group::StageKey(c.stem, cell.row);
         switch (c.kind) {
             case StageKind::Name:
-                to.WriteText(kGroup, key, S(static_cast<QLineEdit*>(cell.widget)->text()));
+                to.WriteText(kGroup, key,
+                             ToStdString(static_cast<QLineEdit*>(cell.widget)->text()));
                 break;
             case StageKind::Text:
-                to.WriteText(kGroup, key,
-                             S(StoredBells(static_cast<QLineEdit*>(cell.widget)->text())));
+                to.WriteText(
+                    kGroup, key,
+                    ToStdString(StoredBells(static_cast<QLineEdit*>(cell.widget)->text())));
                 break;
             case StageKind::Time:
-                to.WriteText(kGroup, key, S(static_cast<TimeEdit*>(cell.widget)->storedText()));
+                to.WriteText(kGroup, key,
+                             ToStdString(static_cast<TimeEdit*>(cell.widget)->storedText()));
                 break;
             case StageKind::Radio:
                 to.WriteNumber(kGroup, key, CheckedIndex(cell.group));
@@ -800,20 +803,22 @@ void TfrmConfig::SaveDialogSettings() {
     namespace sys = keys::system;
     namespace tl = keys::timelabel;
     namespace look = keys::look;
-    settings_.WriteText(sys::kSection, sys::kTopTitle, TrimText(S(FlatEdit_toptitle_->text())));
-    settings_.WriteText(sys::kSection, sys::kTopTitle1, TrimText(S(FlatEdit_toptitle1_->text())));
+    settings_.WriteText(sys::kSection, sys::kTopTitle,
+                        TrimText(ToStdString(FlatEdit_toptitle_->text())));
+    settings_.WriteText(sys::kSection, sys::kTopTitle1,
+                        TrimText(ToStdString(FlatEdit_toptitle1_->text())));
     settings_.WriteFlag(tl::kSection, tl::kBold, CB_Bold_->isChecked());
     settings_.WriteFlag(tl::kSection, tl::kUnderLine, CB_UnderLine_->isChecked());
     settings_.WriteFlag(tl::kSection, tl::kAddZero, cb_addZero_->isChecked());
     for (int kind = 1; kind <= kSoundKinds; ++kind) {
         const SoundRow& r = kSoundRows[kind - 1];
         settings_.WriteText(keys::sound::kSection, r.key,
-                            S(soundEdits_[static_cast<size_t>(kind - 1)]->fileName()));
+                            ToStdString(soundEdits_[static_cast<size_t>(kind - 1)]->fileName()));
     }
     settings_.WriteNumber(keys::sound::kSection, keys::sound::kVolume, SE_Volume_->value());
     SaveStageRows();
-    settings_.WriteText(sys::kSection, sys::kNameTrue, S(edt_True_->text()));
-    settings_.WriteText(sys::kSection, sys::kNameFalse, S(edt_false_->text()));
+    settings_.WriteText(sys::kSection, sys::kNameTrue, ToStdString(edt_True_->text()));
+    settings_.WriteText(sys::kSection, sys::kNameFalse, ToStdString(edt_false_->text()));
     const std::pair<AALabel*, const char*> fonts[] = {{targets_.label_title1, look::kTitle1},
                                                       {targets_.label_title2, look::kTitle2},
                                                       {targets_.lbl, look::kTimeLabel},
@@ -826,10 +831,10 @@ void TfrmConfig::SaveDialogSettings() {
     for (const auto& [label, section] : fonts)
         if (label) WriteStoredFont(settings_, label->look(), section, exeDir_);
     settings_.WriteFlag(sys::kSection, sys::kShowGroupName, cb_Group_->isChecked());
-    settings_.WriteText(sys::kSection, sys::kBkFile, S(File_bk_->fileName()));
+    settings_.WriteText(sys::kSection, sys::kBkFile, ToStdString(File_bk_->fileName()));
     settings_.WriteNumber(sys::kSection, sys::kBkColor, ColorEdit_BK_->value());
     settings_.WriteNumber(sys::kSection, sys::kBkStyle, cb_image_style_->currentIndex());
-    settings_.WriteText(sys::kSection, sys::kGifFile, S(File_gif_->fileName()));
+    settings_.WriteText(sys::kSection, sys::kGifFile, ToStdString(File_gif_->fileName()));
     settings_.WriteNumber(sys::kSection, sys::kOvertimeBell, SE_OvertimeBell_->value());
     settings_.WriteFlag(sys::kSection, sys::kRecord, cb_Record_->isChecked());
 }
@@ -901,10 +906,11 @@ QString ProgrammeFault(const QString& path) {
             const std::string value = programme.ReadText(kGroup, key, kAbsent);
             if (value == kAbsent) continue;
             anyStage = true;
-            const QString v = Q(value);
-            const QString where = QStringLiteral("第 %1 阶段的“%2”（%3）")
-                                      .arg(row)
-                                      .arg(QString::fromUtf8(c.heading).remove(u'\n'), Q(key));
+            const QString v = ToQString(value);
+            const QString where =
+                QStringLiteral("第 %1 阶段的“%2”（%3）")
+                    .arg(row)
+                    .arg(QString::fromUtf8(c.heading).remove(u'\n'), ToQString(key));
             bool ok = true;
             switch (c.kind) {
                 case StageKind::Name:
@@ -936,7 +942,7 @@ QStringList PresetDirs(const std::string& exeDir) {
     QStringList dirs;
     if (!exeDir.empty())
         dirs << QDir::cleanPath(
-            QDir(Q(exeDir)).filePath(QStringLiteral("../share/zandrel/presets")));
+            QDir(ToQString(exeDir)).filePath(QStringLiteral("../share/zandrel/presets")));
 #ifdef ZANDREL_SOURCE_DIR
     dirs << QStringLiteral(ZANDREL_SOURCE_DIR "/resources/presets");
 #endif
@@ -948,7 +954,7 @@ const QString kProgrammeFilter = QStringLiteral("赛制文件 (*.ini *.INI)");
 
 QString TfrmConfig::ProgrammeTitle(const QString& path) {
     const SettingsFile file(path.toStdString());
-    const QString title = Q(file.ReadText(kProgrammeSection, kProgrammeTitle, ""));
+    const QString title = ToQString(file.ReadText(kProgrammeSection, kProgrammeTitle, ""));
     return title.isEmpty() ? QFileInfo(path).completeBaseName() : title;
 }
 
@@ -1000,11 +1006,11 @@ bool TfrmConfig::ExportProgramme(const QString& path) {
     try {
         // A fresh file: keys of an older programme in it would mix with this one.
         if (QFileInfo::exists(path) && !QFile::remove(path))
-            throw SettingsWriteError("Unable to write to " + S(path));
+            throw SettingsWriteError("Unable to write to " + ToStdString(path));
         SettingsFile programme(path.toStdString());
         SettingsFile::WriteGroup group(programme);
         programme.WriteText(kProgrammeSection, kProgrammeTitle,
-                            S(QFileInfo(path).completeBaseName()));
+                            ToStdString(QFileInfo(path).completeBaseName()));
         saveStageRowsTo(programme);
         group.Commit();
     } catch (const std::exception& e) {
@@ -1045,7 +1051,7 @@ void TfrmConfig::PreviewSound(int kind) {
         if (!player) throw SoundError("no media player");
         player->SetVolume(SE_Volume_->value());
         player->MediaFilesClear();
-        player->MediaFilesAdd(S(name));
+        player->MediaFilesAdd(ToStdString(name));
         player->SetMediaFileIndex(0);
         player->Open();
         player->Play();

@@ -9,6 +9,7 @@
 
 #include "DebateClock.h"
 #include "SettingsFile.h"
+#include "StoredFont.h"
 
 namespace {
 
@@ -48,16 +49,9 @@ private:
     int count_ = 0;
 };
 
-const char* const kFontKeys[] = {
-    "FontSize",        "FontName",      "FontColor",  "FontStyle",
-    "Alpha",           "Blur",          "Noise",      "Spray",
-    "Angle",           "Outline",       "HorzMirror", "VertMirror",
-    "Shadow",          "ShadowAlpha",   "ShadowBlur", "ShadowColor",
-    "ShadowOffsetX",   "ShadowOffsetY", "Gradual",    "GradualStartColor",
-    "GradualEndColor", "GradualStyle",  "Texture",    "TextureMode"};
-
 void FontKeys(std::ofstream& out) {
-    for (const char* key : kFontKeys) out << key << "=" << (key[0] == 'F' ? "72" : "0") << "\r\n";
+    for (const char* key : StoredFontKeys())
+        out << key << "=" << (key[0] == 'F' ? "72" : "0") << "\r\n";
 }
 
 // All eleven sections, every stage key of fifteen stages, every stored-font key.

@@ -18,6 +18,7 @@
 #include "ColorEdit.h"
 #include "DialogFixture.h"
 #include "FileNameEdit.h"
+#include "FontKeys.h"
 #include "Keys.h"
 
 using namespace Qt::StringLiterals;
@@ -34,13 +35,7 @@ QString K(const char* stem, int stage) {
 }
 QString Sec(const char* section) { return QString::fromLatin1(section).toLower(); }
 
-const QStringList kFontKeys = {
-    u"FontSize"_s,        u"FontName"_s,      u"FontColor"_s,  u"FontStyle"_s,
-    u"Alpha"_s,           u"Blur"_s,          u"Noise"_s,      u"Spray"_s,
-    u"Angle"_s,           u"Outline"_s,       u"HorzMirror"_s, u"VertMirror"_s,
-    u"Shadow"_s,          u"ShadowAlpha"_s,   u"ShadowBlur"_s, u"ShadowColor"_s,
-    u"ShadowOffsetX"_s,   u"ShadowOffsetY"_s, u"Gradual"_s,    u"GradualStartColor"_s,
-    u"GradualEndColor"_s, u"GradualStyle"_s,  u"Texture"_s,    u"TextureMode"_s};
+const QStringList kFontKeys = StoredFontKeyList();
 
 // One stage row as the dialog shows it.
 struct Row {

@@ -9,7 +9,7 @@
 #include "Fonts.h"
 #include "GifAnimator.h"
 #include "Keys.h"
-#include "screens_fixture.h"
+#include "OffscreenScreen.h"
 #include "window_fixture.h"
 
 // The sample programme on every screen size it is meant for, one offscreen screen per size: at

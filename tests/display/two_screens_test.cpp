@@ -11,8 +11,8 @@
 #include "FlatButton.h"
 #include "Fonts.h"
 #include "Keys.h"
+#include "OffscreenScreen.h"
 #include "OperatorConsole.h"
-#include "screens_fixture.h"
 #include "window_fixture.h"
 
 // A laptop (primary) and a projector: the audience screen, the operator console, and screens
