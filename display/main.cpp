@@ -791,7 +791,7 @@ void TfrmMain::BuildSoundActions() {
     MuteTag->setObjectName(QStringLiteral("MuteTag"));
     MuteTag->setAttribute(Qt::WA_TransparentForMouseEvents);
     MuteTag->setStyleSheet(
-        QStringLiteral("QLabel { color: #a00000; background: rgba(255, 255, 255, 160);"
+        QStringLiteral("QLabel { color: #a00000; background: #fff0f0;"
                        " border: 1px solid #a00000; padding: 1px 4px; font-size: 12px; }"));
     MuteTag->adjustSize();
     MuteTag->hide();
