@@ -83,6 +83,9 @@ public:
 
     // Run control.
     void StartSwitchOrReset();  // by RunState: start a run, switch the turn, reset a stopped run
+    // The presenter's forward key: as StartSwitchOrReset, but a stopped run goes on to the next
+    // stage, so a programme can be run from a clicker without the function keys.
+    void StartSwitchOrNextStage();
     void StopRun();
     void TogglePause();
     bool FormCloseQuery() const;   // true: the window may close
@@ -92,6 +95,9 @@ public:
     void PlaySoundFile(const std::string& path);
     void SignalCue(Cue cue);
     void PreloadSounds();
+    // Plays the sound named by `soundKey` in [SOUND] as a run would, for checking the hall's
+    // sound before the debate; only while the settings could be opened. False when refused.
+    bool PreviewCue(const char* soundKey);
     // Lets the next device failure show its box again (appearance reload).
     void ResetSoundFailure() { soundFailureShown_ = false; }
 

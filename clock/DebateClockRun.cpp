@@ -22,6 +22,13 @@ void DebateClock::StartSwitchOrReset() {
     }
 }
 
+void DebateClock::StartSwitchOrNextStage() {
+    if (runState_ == RunState::Stopped)
+        NextStage();
+    else
+        StartSwitchOrReset();
+}
+
 void DebateClock::StartRun() {
     ClockState& s = state_;
     // A single-clock run that counts; F5 and double-clicks arrive here with cmdStart disabled.

@@ -72,3 +72,10 @@ void DebateClock::PreloadSounds() {
         ReportSoundFailure();
     }
 }
+
+bool DebateClock::PreviewCue(const char* soundKey) {
+    if (!SettingsAllowed()) return false;
+    PlaySoundFile(
+        ResolveFileName(settings_.ReadText(keys::sound::kSection, soundKey, ""), programDir_));
+    return true;
+}

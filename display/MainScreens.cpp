@@ -403,5 +403,11 @@ void TfrmMain::PopupMenuAt(QPoint globalPos) {
 
 void TfrmMain::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!event->spontaneous()) QTimer::singleShot(0, this, [this] { UpdateConsole(); });
+    if (event->spontaneous()) return;
+    // The keys work at once, without a first click into the window.
+    TakeKeyboard();
+    QTimer::singleShot(0, this, [this] {
+        TakeKeyboard();
+        UpdateConsole();
+    });
 }

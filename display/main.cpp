@@ -9,12 +9,15 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
+#include <QToolTip>
 #include <QUrl>
+#include <optional>
 
 #include "AALabel.h"
 #include "AboutBox.h"
@@ -24,6 +27,7 @@
 #include "FlatButton.h"
 #include "GifAnimator.h"
 #include "Help.h"
+#include "KeyTable.h"
 #include "Keys.h"
 #include "Layout.h"
 #include "MediaPlayer.h"
@@ -51,6 +55,18 @@ AALabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, co
     label->setCaption(caption);
     label->setToolTip(hint);
     return label;
+}
+
+// The command's keys from the key table. The menu shows a single key by itself and a list of
+// them after a tab in the caption.
+void BindKeys(QWidget* window, QAction* action, KeyCommand command) {
+    const QList<QKeySequence> keys = KeysFor(command);
+    action->setShortcuts(keys);
+    // The keys must work with the button row hidden and whatever child has focus.
+    action->setShortcutContext(Qt::WindowShortcut);
+    action->setShortcutVisibleInContextMenu(true);
+    if (keys.size() > 1) action->setText(action->text() + u'\t' + KeysText(command));
+    window->addAction(action);
 }
 
 }  // namespace
@@ -113,6 +129,9 @@ void TfrmMain::BuildElements() {
     font.setPixelSize(14);
     setFont(font);
     setToolTip(QString::fromUtf8(kWindowHint));
+    // The window itself holds the keyboard: no child may take it (the buttons are for the mouse).
+    setFocusPolicy(Qt::StrongFocus);
+    qApp->installEventFilter(this);
 
     RzBK = new Background(this);
     RzBK->setObjectName(QStringLiteral("RzBK"));
@@ -195,26 +214,25 @@ void TfrmMain::BuildElements() {
 }
 
 void TfrmMain::BuildActions() {
-    auto makeAction = [this](const char* name, const char* caption, QKeySequence key,
+    auto makeAction = [this](const char* name, const char* caption, std::optional<KeyCommand> keys,
                              std::function<void()> run) {
         auto* action = new QAction(QString::fromUtf8(caption), this);
         action->setObjectName(QString::fromLatin1(name));
-        if (!key.isEmpty()) {
-            action->setShortcut(key);
-            // The keys must work with the button row hidden and whatever child has focus.
-            action->setShortcutContext(Qt::WindowShortcut);
-            addAction(action);
-        }
+        if (keys) BindKeys(this, action, *keys);
         connect(action, &QAction::triggered, this, [this, run] { Guarded(run); });
         return action;
     };
-    Action_start = makeAction("Action_start", "开始/切换", Qt::Key_F5, [this] { cmdStartClick(); });
+    Action_start =
+        makeAction("Action_start", "开始/切换", KeyCommand::Start, [this] { cmdStartClick(); });
+    Action_forward = makeAction("Action_forward", "开始/切换/下一阶段", KeyCommand::Forward,
+                                [this] { engine_->StartSwitchOrNextStage(); });
     Action_pause =
-        makeAction("Action_pause", "暂停", Qt::Key_F6, [this] { Action_pauseExecute(); });
-    Action_stop = makeAction("Action_stop", "停止", Qt::Key_F7, [this] { Action_stopExecute(); });
-    Action_PriTime =
-        makeAction("Action_PriTime", "上一阶段", Qt::Key_F9, [this] { Action_PriTimeExecute(); });
-    Action_NextTime = makeAction("Action_NextTime", "下一阶段", Qt::Key_F12,
+        makeAction("Action_pause", "暂停", KeyCommand::Pause, [this] { Action_pauseExecute(); });
+    Action_stop =
+        makeAction("Action_stop", "停止", KeyCommand::Stop, [this] { Action_stopExecute(); });
+    Action_PriTime = makeAction("Action_PriTime", "上一阶段", KeyCommand::PreviousStage,
+                                [this] { Action_PriTimeExecute(); });
+    Action_NextTime = makeAction("Action_NextTime", "下一阶段", KeyCommand::NextStage,
                                  [this] { Action_NextTimeExecute(); });
     Action_set = makeAction("Action_set", "设置", {}, [this] { Action_setExecute(); });
     Action_about = makeAction("Action_about", "关于", {}, [this] { Action_aboutExecute(); });
@@ -224,6 +242,7 @@ void TfrmMain::BuildActions() {
     PopupMenu = new QMenu(this);
     PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
     PopupMenu->addAction(Action_start);
+    PopupMenu->addAction(Action_forward);
     PopupMenu->addAction(Action_stop);
     PopupMenu->addAction(Action_pause);
     PopupMenu->addSeparator();
@@ -241,6 +260,7 @@ void TfrmMain::BuildActions() {
     }
     PopupMenu->addSeparator();
     PopupMenu->addAction(Action_set);
+    BuildSoundActions();
     PopupMenu->addSeparator();
     N_Button = PopupMenu->addAction(QStringLiteral("按钮显示"));
     N_Button->setObjectName(QStringLiteral("N_Button"));
@@ -311,6 +331,7 @@ void TfrmMain::LoadAppearance() {
 
     OrvoPlayer->MediaFilesClear();
     engine_->LoadAppearance();  // cue sounds and AddZero
+    LoadSoundLevel();
 
     ReadLook(lbl, keys::look::kTimeLabel);
     ReadLook(lbl1, keys::look::kTimeLabel);
@@ -721,8 +742,111 @@ void TfrmMain::SetStageMenuItem(int k, const std::string& caption, bool visible)
     StageItems[k - 1]->setVisible(visible);
 }
 
-void TfrmMain::TimerEnabledChanged(Side timer, bool enabled) { ticks_->setEnabled(timer, enabled); }
+void TfrmMain::TimerEnabledChanged(Side timer, bool enabled) {
+    timerOn_[timer == Side::A ? 0 : 1] = enabled;
+    if (enabled) QToolTip::hideText();
+    ticks_->setEnabled(timer, enabled);
+}
 
 void TfrmMain::ShowMessage(const std::string& caption, const std::string& text, MessageIcon icon) {
     ShowMessageBox(DialogParent(), Q(caption), Q(text), icon);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sound in the hall, keyboard and tooltips
+
+void TfrmMain::BuildSoundActions() {
+    struct CueItem {
+        const char* caption;
+        const char* key;
+    };
+    // The cues by the names the settings dialog gives them.
+    const CueItem cues[] = {
+        {"开始", keys::sound::kStart},        {"报警", keys::sound::kAlarm},
+        {"倒计时", keys::sound::kCountdown},  {"超时", keys::sound::kOver},
+        {"攻辩正方", keys::sound::kLimitA},   {"攻辩反方", keys::sound::kLimitB},
+        {"超时计时", keys::sound::kOvertime},
+    };
+    N_PreviewCues = PopupMenu->addMenu(QStringLiteral("试听提示音"));
+    N_PreviewCues->setObjectName(QStringLiteral("N_PreviewCues"));
+    for (const CueItem& cue : cues) {
+        QAction* item = N_PreviewCues->addAction(QString::fromUtf8(cue.caption));
+        item->setData(QString::fromLatin1(cue.key));
+        const char* key = cue.key;
+        connect(item, &QAction::triggered, this,
+                [this, key] { Guarded([&] { engine_->PreviewCue(key); }); });
+    }
+    connect(PopupMenu, &QMenu::aboutToShow, this,
+            [this] { Guarded([&] { RefreshPreviewMenu(); }); });
+
+    N_Mute = PopupMenu->addAction(QStringLiteral("静音"));
+    N_Mute->setObjectName(QStringLiteral("N_Mute"));
+    N_Mute->setCheckable(true);
+    BindKeys(this, N_Mute, KeyCommand::Mute);
+    // The menu or the key has already inverted the tick when this runs.
+    connect(N_Mute, &QAction::triggered, this,
+            [this](bool checked) { Guarded([&] { SetMuted(checked); }); });
+
+    MuteTag = new QLabel(QStringLiteral("静音"), this);
+    MuteTag->setObjectName(QStringLiteral("MuteTag"));
+    MuteTag->setAttribute(Qt::WA_TransparentForMouseEvents);
+    MuteTag->setStyleSheet(
+        QStringLiteral("QLabel { color: #a00000; background: #fff0f0;"
+                       " border: 1px solid #a00000; padding: 1px 4px; font-size: 12px; }"));
+    MuteTag->adjustSize();
+    MuteTag->hide();
+}
+
+void TfrmMain::RefreshPreviewMenu() {
+    // Only while no run is going on; the engine checks it again when an item is chosen.
+    N_PreviewCues->menuAction()->setEnabled(engine_->SettingsAllowed());
+    for (QAction* item : N_PreviewCues->actions()) {
+        const std::string key = item->data().toString().toStdString();
+        const bool set = !TrimText(settings_->ReadText(keys::sound::kSection, key, "")).empty();
+        item->setEnabled(set);
+        // The overtime bell is offered once one is chosen.
+        if (key == keys::sound::kOvertime) item->setVisible(set);
+    }
+}
+
+void TfrmMain::LoadSoundLevel() {
+    OrvoPlayer->SetVolume(settings_->ReadNumber(keys::sound::kSection, keys::sound::kVolume, 100));
+    muted_ = settings_->ReadFlag(keys::sound::kSection, keys::sound::kMute, false);
+    OrvoPlayer->SetMuted(muted_);
+    N_Mute->setChecked(muted_);
+    MuteTag->setVisible(muted_);
+    PlaceMuteTag();
+}
+
+void TfrmMain::SetMuted(bool muted) {
+    muted_ = muted;
+    OrvoPlayer->SetMuted(muted);
+    N_Mute->setChecked(muted);
+    MuteTag->setVisible(muted);
+    PlaceMuteTag();
+    settings_->WriteFlag(keys::sound::kSection, keys::sound::kMute, muted);
+}
+
+// The top right corner, small and above everything: the operator sees it, the layout is untouched.
+void TfrmMain::PlaceMuteTag() {
+    MuteTag->move(width() - MuteTag->width() - 4, 4);
+    MuteTag->raise();
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    PlaceMuteTag();
+}
+
+void TfrmMain::TakeKeyboard() {
+    activateWindow();
+    setFocus(Qt::ActiveWindowFocusReason);
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ToolTip && (timerOn_[0] || timerOn_[1])) {
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == this) return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }

@@ -22,6 +22,7 @@ class GifAnimator;
 class MediaPlayer;
 class OperatorConsole;
 class QAction;
+class QLabel;
 class QMenu;
 class QScreen;
 class SettingsFile;
@@ -144,8 +145,13 @@ public:
     void N_FitScreenClick();
     // From the stored layout size to the screen the window fills now.
     screenfit::LayoutScale CurrentLayoutScale() const;
-    // No mute control exists yet: always false. The console shows it.
-    bool Muted() const { return false; }
+    // Mute ("静音", key M): every cue silent; kept as [SOUND] Mute. The console shows it.
+    bool Muted() const { return muted_; }
+    void SetMuted(bool muted);
+    // [SOUND] Volume and Mute into the media player: at appearance load.
+    void LoadSoundLevel();
+    // Menu "试听提示音": the item for each cue, with its [SOUND] key as data.
+    void RefreshPreviewMenu();
 
     // Elements, by their component names.
     Background* RzBK = nullptr;
@@ -190,12 +196,19 @@ public:
     QAction* Action_about = nullptr;
     QAction* Action_help = nullptr;
     QAction* Action_QUit = nullptr;
+    QAction* Action_forward = nullptr;  // the clicker's forward keys
+    QAction* N_Mute = nullptr;
+    QMenu* N_PreviewCues = nullptr;
+    QLabel* MuteTag = nullptr;  // the operator's sign that the hall hears nothing
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    // Swallows tooltips of this window while a clock counts: the hall must not see them.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void OpenSettings();
@@ -245,6 +258,11 @@ private:
     bool closed_ = false;
     QString screenName_;
     OperatorConsole* console_ = nullptr;
+    bool muted_ = false;
+    std::array<bool, 2> timerOn_{};  // Timer1, Timer2 as the engine last pushed them
+    void BuildSoundActions();
+    void PlaceMuteTag();
+    void TakeKeyboard();
 
     struct DragRecord {
         QPoint cursor;

@@ -386,12 +386,22 @@ void MediaPlayer::Open() {
 
 void MediaPlayer::SetVolume(int percent) {
     volume_ = std::clamp(percent, 0, 100);
-    Mix_VolumeMusic(volume_ * MIX_MAX_VOLUME / 100);
+    ApplyVolume();
+}
+
+void MediaPlayer::SetMuted(bool muted) {
+    muted_ = muted;
+    ApplyVolume();
+}
+
+// Also takes hold of a sound that is playing now.
+void MediaPlayer::ApplyVolume() const {
+    Mix_VolumeMusic(muted_ ? 0 : volume_ * MIX_MAX_VOLUME / 100);
 }
 
 void MediaPlayer::Play() {
     if (!impl_->music) return;
-    Mix_VolumeMusic(volume_ * MIX_MAX_VOLUME / 100);
+    ApplyVolume();
     // Loops count 1: one pass from the start.
     if (Mix_PlayMusic(impl_->music, 1) != 0)
         throw SoundError(std::string("Cannot play the sound: ") + Mix_GetError());

@@ -31,6 +31,9 @@ public:
     // Loudness of what plays from now on, 0 (silent) to 100 (as recorded); clamped.
     void SetVolume(int percent);
     int Volume() const { return volume_; }
+    // While muted everything plays at volume 0, whatever SetVolume says; the volume is kept.
+    void SetMuted(bool muted);
+    bool Muted() const { return muted_; }
 
     void Stop();      // silences and closes the open file
     void Shutdown();  // also closes the audio device
@@ -49,5 +52,7 @@ private:
     std::vector<std::string> files_;
     int index_ = 0;
     int volume_ = 100;
+    bool muted_ = false;
+    void ApplyVolume() const;
     std::unique_ptr<Impl> impl_;
 };

@@ -9,7 +9,9 @@ FlatButton::FlatButton(const QString& caption, QWidget* parent) : QAbstractButto
     QFont f(QStringLiteral("宋体"));
     f.setPixelSize(12);
     setFont(f);
-    setFocusPolicy(Qt::StrongFocus);
+    // For the mouse only: a button with the keyboard focus would be pressed by a stray Space
+    // or Return, and the row's 停止 would end a speech.
+    setFocusPolicy(Qt::NoFocus);
     // Only the button's own rectangle is painted; the rest of the parent stays visible.
     setAttribute(Qt::WA_TranslucentBackground);
     setAutoFillBackground(false);

@@ -5,7 +5,7 @@
 
 // The flat buttons of the window's button row: one fill colour whatever the state (a distinct
 // colour when focused is optional), a one-pixel border, a centred caption, and nothing painted
-// outside the button so the background shows around it.
+// outside the button so the background shows around it. They never take the keyboard focus.
 class FlatButton : public QAbstractButton {
     Q_OBJECT
     Q_PROPERTY(int tag READ tag WRITE setTag)

@@ -431,3 +431,52 @@ TEST_F(MediaPlayerTest, ShutdownClosesTheDeviceAndTheNextOpenReopensIt) {
 }
 
 }  // namespace
+
+// The peak of one WAV tone played at each volume, and muted: the mixer scales the samples.
+TEST_F(MediaPlayerTest, VolumeScalesAndMuteSilencesWhatIsPlayed) {
+    const fs::path tone = Write("tone.wav", ToneWav(440, 0.3));
+    PlayFile(tone);
+    const int full = Finish().Peak();
+    ASSERT_GT(full, 10000);
+
+    player_.SetVolume(50);
+    PlayFile(tone);
+    const Recording half = Finish();
+    EXPECT_NEAR(double(half.Peak()) / full, 0.5, 0.05);
+    EXPECT_GT(half.AudibleSeconds(), 0.25);
+
+    // Muted: the whole sound is still played through, as silence; the volume is kept.
+    player_.SetMuted(true);
+    player_.SetVolume(80);  // a volume set while muted does not unmute
+    PlayFile(tone);
+    EXPECT_TRUE(player_.IsPlaying());
+    const Recording muted = Finish();
+    EXPECT_GT(muted.left.size(), size_t(kDeviceRate / 4));
+    EXPECT_EQ(muted.Peak(), 0);
+    EXPECT_EQ(player_.Volume(), 80);
+
+    player_.SetMuted(false);
+    PlayFile(tone);
+    EXPECT_NEAR(double(Finish().Peak()) / full, 0.8, 0.05);
+}
+
+TEST_F(MediaPlayerTest, MuteTakesHoldOfTheSoundPlayingNow) {
+    const fs::path longTone = Write("long.wav", ToneWav(300, 2.0));
+    PlayFile(longTone);
+    std::this_thread::sleep_for(300ms);
+    player_.SetMuted(true);
+    const Recording r = Finish();
+    // About 0.3 s was heard of the two seconds; the rest went out silent.
+    EXPECT_GT(r.AudibleSeconds(), 0.15);
+    EXPECT_LT(r.AudibleSeconds(), 0.8);
+}
+
+TEST_F(MediaPlayerTest, MutedMidiIsSilent) {
+    if (player_.SoundFont().empty()) GTEST_SKIP() << "no General MIDI sound font installed";
+    player_.SetMuted(true);
+    PlayFile(SoundsDir() + "fanfare.mid");
+    // The synthesiser's dither may leave a least significant bit; nothing one could hear.
+    const Recording r = Finish();
+    EXPECT_LE(r.Peak(), 2);
+    EXPECT_EQ(r.AudibleSeconds(), 0.0);
+}

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -52,6 +53,30 @@ private slots:
         QVERIFY(b->hasFocus());
         QCOMPARE(b->currentFillColor(), expected);
         QCOMPARE(Fill(*b), expected);
+    }
+
+    // Neither a click nor Tab gives a button the keyboard, so no key can press one.
+    void keysPressNoButton() {
+        QWidget window;
+        auto* first = new FlatButton(QStringLiteral("开始"), &window);
+        auto* stop = new FlatButton(QStringLiteral("停止"), &window);
+        stop->move(100, 0);
+        QSignalSpy firstClicked(first, &QAbstractButton::clicked);
+        QSignalSpy stopClicked(stop, &QAbstractButton::clicked);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::mouseClick(stop, Qt::LeftButton);
+        QCOMPARE(stopClicked.count(), 1);
+        QVERIFY(!stop->hasFocus());
+        for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter,
+                            Qt::Key_Backtab, Qt::Key_Space}) {
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
+            QTest::keyClick(target, key);
+            QVERIFY(!first->hasFocus());
+            QVERIFY(!stop->hasFocus());
+        }
+        QCOMPARE(firstClicked.count(), 0);
+        QCOMPARE(stopClicked.count(), 1);
     }
 
     void clickAndTag() {
