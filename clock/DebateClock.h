@@ -62,8 +62,8 @@ public:
     bool Timer1Enabled() const { return timer1_; }
     bool Timer2Enabled() const { return timer2_; }
     bool TimerEnabled(Side timer) const { return timer == Side::A ? timer1_ : timer2_; }
-    int32_t LimitCounterA() const { return limitA_; }
-    int32_t LimitCounterB() const { return limitB_; }
+    int64_t LimitCounterA() const { return limitA_; }
+    int64_t LimitCounterB() const { return limitB_; }
 
     // The engine's part of the window's appearance load: the four cue sounds and AddZero.
     void LoadAppearance();
@@ -116,16 +116,28 @@ private:
     bool paused_ = false;
     bool timer1_ = false;
     bool timer2_ = false;
-    int32_t limitA_ = 0;
-    int32_t limitB_ = 0;
+    int64_t limitA_ = 0;
+    int64_t limitB_ = 0;
     bool soundFailureShown_ = false;
+    // Side B's tenths while its clock stands at 0:00.0 without counting down, so that its turn
+    // counter still steps once a second.
+    int32_t standingTenthsB_ = 0;
+
+    // The turn being recorded: from a start or a switch to its end.
+    struct Turn {
+        bool open = false;
+        Side side = Side::A;
+        int64_t startTenths = 0;
+        int32_t pauses = 0;
+    };
+    Turn turn_;
 
     // Every change of a timer goes through here so that the window's timer adapter hears of it.
     void SetTimer(Side timer, bool enabled);
     void SetRunState(RunState state, bool startEnabled);
     void SetPaused(bool paused);
-    void SetLimitA(int32_t value);
-    void SetLimitB(int32_t value);
+    void SetLimitA(int64_t value);
+    void SetLimitB(int64_t value);
 
     bool SharedClock() const { return state_.CrossExam && state_.SharedTime; }
     bool ReadyForCommands() const { return runState_ == RunState::Ready && startEnabled_; }
@@ -150,9 +162,20 @@ private:
 
     void TickSideA();
     void TickSideB();
+    // The counted clock reached 0:00.0 on `timer`'s tick: hand over, go into overtime or stop the
+    // timer. True when the turn was handed over (the tick is then done).
+    bool TimeOut(Side timer, OvertimeCount& overtime);
+    void OvertimeTick(OvertimeCount& overtime);
     void WholeSecondCues(const ClockTime& clock, int32_t alarmMinutes, int32_t alarmSeconds);
+    bool CanHandOver() const;
+
+    enum class TurnEnd { TimeOut, Stopped, Switched };
+    ClockTime& CountedClock(Side side) { return side == Side::A || SharedClock() ? state_.ClockA : state_.ClockB; }
+    OvertimeCount& CountedOvertime(Side side) { return side == Side::A || SharedClock() ? state_.OverA : state_.OverB; }
+    void BeginTurn();
+    void EndTurn(TurnEnd how);
     void TurnLimitStepA();
-    void TurnLimitStepB();
+    void TurnLimitStepB(int32_t countedTenths);
     void PlayLimitSound(const char* key);
     void ReportSoundFailure();
 };

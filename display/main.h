@@ -92,6 +92,7 @@ public:
     void N11Click(int tag);
     void Action_setExecute() { OpenSettings(); }
     void Action_helpExecute() { OpenHelp(); }
+    void Action_recordExecute() { OpenRecord(); }
     void Action_aboutExecute() { ShowAbout(); }
     void Action_QUitExecute() { close(); }
     void N10Click() { Minimise(); }
@@ -123,7 +124,7 @@ public:
     void SetClockFontStyle(ClockLabel label, FontStyleSet styles) override;
     void ApplyClockFont(Cue cue, Side side, bool emphasize, const ActiveSide& active) override;
     void EmphasizeActiveSide(const ActiveSide& active) override;
-    void ArrangeStageLabels(int show, bool singleClock) override;
+    void ArrangeStageLabels(int show, bool singleClock, StageKind kind) override;
     void SetStageMenuItem(int k, const std::string& caption, bool visible) override;
     void TimerEnabledChanged(Side timer, bool enabled) override;
     void ShowMessage(const std::string& caption, const std::string& text,
@@ -175,7 +176,7 @@ public:
 
     QMenu* PopupMenu = nullptr;
     QMenu* N_ChooseGroup = nullptr;
-    std::array<QAction*, 15> StageItems{};  // N11, N21 ... N151
+    std::array<QAction*, kMaxStages> StageItems{};  // N11, N21 ... N151, N161 ... N301
     QAction* N_Button = nullptr;
     QAction* N10 = nullptr;
     QMenu* N_Screens = nullptr;
@@ -189,6 +190,7 @@ public:
     QAction* Action_set = nullptr;
     QAction* Action_about = nullptr;
     QAction* Action_help = nullptr;
+    QAction* Action_record = nullptr;
     QAction* Action_QUit = nullptr;
 
 protected:
@@ -200,6 +202,8 @@ protected:
 private:
     void OpenSettings();
     void OpenHelp();
+    // Opens the record of runs with the help's opener.
+    void OpenRecord();
     void ShowAbout();
     void Minimise();
     void ToggleButtonRow();
