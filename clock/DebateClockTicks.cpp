@@ -134,7 +134,8 @@ void DebateClock::ShowClockTexts() {
     const OvertimeCount& overtime = showA ? s.OverA : s.OverB;
     const ClockLabel label = showA ? ClockLabel::lbl : ClockLabel::lbl1;
     const ClockLabel tenths = showA ? ClockLabel::l_ms_a : ClockLabel::l_ms_b;
-    if (overtime.Counting) {
+    // The tick that reaches 0:00.0 still shows it; overtime shows from the next tick on.
+    if (overtime.Counting && overtime.Tenths > 0) {
         display_.SetLabelText(label, OvertimeText(overtime.Tenths));
         display_.SetLabelText(tenths, std::to_string(overtime.Tenths % 10));
         display_.PrepareNextCaption(label, OvertimeText(overtime.Tenths / 10 * 10 + 10));

@@ -51,7 +51,7 @@ std::string CsvLine(const std::vector<std::string>& fields) {
 }
 
 bool Append(const std::string& path, const std::string& header, const std::string& line) {
-    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
     }
@@ -59,7 +59,13 @@ bool Append(const std::string& path, const std::string& header, const std::strin
     bool ok = fstat(fd, &info) == 0;
     if (ok) {
         std::string data;
-        if (info.st_size == 0) data = std::string(kBom) + header;
+        if (info.st_size == 0) {
+            data = std::string(kBom) + header;
+        } else {
+            // A line cut short by a full disk or a power cut stays alone on its line.
+            char last = '\n';
+            if (pread(fd, &last, 1, info.st_size - 1) == 1 && last != '\n') data = "\r\n";
+        }
         data += line;
         ok = WriteAll(fd, data) && fsync(fd) == 0;
     }
