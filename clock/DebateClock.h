@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "ClockState.h"
 #include "DisplayPort.h"
@@ -92,6 +93,9 @@ public:
     void PlaySoundFile(const std::string& path);
     void SignalCue(Cue cue);
     void PreloadSounds();
+    // Where the record of runs goes; empty (the default) for the file beside the settings file.
+    void SetRecordFile(std::string path) { recordFile_ = std::move(path); }
+
     // Lets the next device failure show its box again (appearance reload).
     void ResetSoundFailure() { soundFailureShown_ = false; }
 
@@ -110,6 +114,7 @@ private:
     DisplayPort& display_;
     SoundPort& sound_;
     std::string programDir_;
+    std::string recordFile_;
     ClockState state_;
     RunState runState_ = RunState::Ready;
     bool startEnabled_ = true;

@@ -81,7 +81,11 @@ void DebateClock::EndTurn(TurnEnd how) {
         std::to_string(turn_.pauses),
         how == TurnEnd::TimeOut ? kEndTimeOut : how == TurnEnd::Stopped ? kEndStopped : kEndSwitched,
     });
-    const std::filesystem::path dir = std::filesystem::path(settings_.FileName()).parent_path();
+    const std::string file =
+        !recordFile_.empty()
+            ? recordFile_
+            : (std::filesystem::path(settings_.FileName()).parent_path() / runrecord::kFileName)
+                  .string();
     // A record that cannot be written must not disturb the debate on the screen.
-    runrecord::Append((dir / runrecord::kFileName).string(), kHeader, line);
+    runrecord::Append(file, kHeader, line);
 }

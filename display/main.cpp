@@ -577,7 +577,15 @@ void TfrmMain::ApplyButtonVisibility() {
 }
 
 void TfrmMain::RestorePositions() {
-    SettingsFile& s = *settings_;
+    const SettingsFile& settings = *settings_;
+    // Every stored position passes through StoredPosition: a hand-edited 2147483647 must not
+    // wrap around when a height or a margin is added to it.
+    struct {
+        const SettingsFile& file;
+        int ReadNumber(const char* section, const char* key, int defaultValue) const {
+            return layout::StoredPosition(file.ReadNumber(section, key, defaultValue));
+        }
+    } s{settings};
     const int W = width();
     const int H = height();
 
