@@ -175,8 +175,12 @@ private:
     bool CanHandOver() const;
 
     enum class TurnEnd { TimeOut, Stopped, Switched };
-    ClockTime& CountedClock(Side side) { return side == Side::A || SharedClock() ? state_.ClockA : state_.ClockB; }
-    OvertimeCount& CountedOvertime(Side side) { return side == Side::A || SharedClock() ? state_.OverA : state_.OverB; }
+    ClockTime& CountedClock(Side side) {
+        return side == Side::A || SharedClock() ? state_.ClockA : state_.ClockB;
+    }
+    OvertimeCount& CountedOvertime(Side side) {
+        return side == Side::A || SharedClock() ? state_.OverA : state_.OverB;
+    }
     void BeginTurn();
     void EndTurn(TurnEnd how);
     void TurnLimitStepA();

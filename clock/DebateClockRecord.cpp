@@ -16,8 +16,7 @@ const char* const kEndTimeOut = "超时";
 const char* const kEndStopped = "停止";
 const char* const kEndSwitched = "切换";
 
-const char* const kHeader =
-    "日期时间,阶段,名称,方,标准时间,用时,超时,暂停次数,结束\r\n";
+const char* const kHeader = "日期时间,阶段,名称,方,标准时间,用时,超时,暂停次数,结束\r\n";
 
 int64_t TotalTenths(const ClockTime& clock) {
     return (int64_t{clock.Minutes} * 60 + clock.Seconds) * 10 + clock.Tenths;
@@ -37,7 +36,7 @@ std::string DurationText(int64_t tenths, bool withTenths) {
 
 std::string Now() {
     const time_t now = time(nullptr);
-    struct tm local{};
+    struct tm local {};
     localtime_r(&now, &local);
     char text[32];
     strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
@@ -67,8 +66,9 @@ void DebateClock::EndTurn(TurnEnd how) {
                                    : settings_.ReadText(sys::kSection, sys::kNameFalse, "反方");
     }
     const std::string stage = std::to_string(s.CurrentStage);
-    const int64_t standard = (int64_t{sideB ? s.BMinutes : s.StdMinutes} * 60 +
-                              (sideB ? s.BSeconds : s.StdSeconds)) * 10;
+    const int64_t standard =
+        (int64_t{sideB ? s.BMinutes : s.StdMinutes} * 60 + (sideB ? s.BSeconds : s.StdSeconds)) *
+        10;
     const std::string line = runrecord::CsvLine({
         Now(),
         stage,
@@ -79,7 +79,9 @@ void DebateClock::EndTurn(TurnEnd how) {
         DurationText(used, true),
         s.Overtime ? DurationText(overtime.Tenths, true) : "",
         std::to_string(turn_.pauses),
-        how == TurnEnd::TimeOut ? kEndTimeOut : how == TurnEnd::Stopped ? kEndStopped : kEndSwitched,
+        how == TurnEnd::TimeOut   ? kEndTimeOut
+        : how == TurnEnd::Stopped ? kEndStopped
+                                  : kEndSwitched,
     });
     const std::string file =
         !recordFile_.empty()

@@ -1,6 +1,6 @@
 #include <string>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "DebateClock.h"
 #include "Keys.h"

@@ -221,8 +221,7 @@ void TfrmMain::BuildActions() {
     Action_set = makeAction("Action_set", "设置", {}, [this] { Action_setExecute(); });
     Action_about = makeAction("Action_about", "关于", {}, [this] { Action_aboutExecute(); });
     Action_help = makeAction("Action_help", "帮助", {}, [this] { Action_helpExecute(); });
-    Action_record =
-        makeAction("Action_record", "计时记录", {}, [this] { Action_recordExecute(); });
+    Action_record = makeAction("Action_record", "计时记录", {}, [this] { Action_recordExecute(); });
     Action_QUit = makeAction("Action_QUit", "退出", {}, [this] { Action_QUitExecute(); });
 
     PopupMenu = new QMenu(this);

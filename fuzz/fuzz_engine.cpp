@@ -49,7 +49,8 @@ private:
 
 const std::string& Directory() {
     static const std::string dir = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "fuzzengine.XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "fuzzengine.XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) abort();
         return pattern;
     }();
@@ -91,7 +92,8 @@ void Command(DebateClock& clock, FuzzedDataProvider& input) {
             clock.Action_PriTimeExecute();
             break;
         case 7:
-            if (clock.SettingsAllowed()) clock.N11Click(input.ConsumeIntegralInRange<int>(1, kMaxStages));
+            if (clock.SettingsAllowed())
+                clock.N11Click(input.ConsumeIntegralInRange<int>(1, kMaxStages));
             break;
         case 8:
             if (clock.SettingsAllowed()) clock.SelectFirstStage();

@@ -55,7 +55,7 @@ bool Append(const std::string& path, const std::string& header, const std::strin
     if (fd < 0) return false;
     while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
     }
-    struct stat info{};
+    struct stat info {};
     bool ok = fstat(fd, &info) == 0;
     if (ok) {
         std::string data;

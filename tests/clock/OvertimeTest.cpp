@@ -10,7 +10,9 @@ protected:
     }
     // A stage of `time` with overtime on; `show` 2 gives two clocks.
     void OvertimeStage(const std::string& time, int show = 0, const std::string& timeB = "") {
-        Stage(1, {{"Name", "自由辩论"}, {"Time", time}, {"Show", std::to_string(show)},
+        Stage(1, {{"Name", "自由辩论"},
+                  {"Time", time},
+                  {"Show", std::to_string(show)},
                   {"Overtime", "1"}});
         if (!timeB.empty()) Stage(1, {{"Limit", "1"}, {"F", timeB}});
     }
@@ -148,7 +150,11 @@ TEST_F(Overtime, HandOverStartsTheOtherClock) {
 }
 
 TEST_F(Overtime, HandOverInCrossExaminationWithSideBFirst) {
-    Stage(1, {{"Time", "0:03"}, {"Show", "2"}, {"Limit", "1"}, {"Bfirst", "1"}, {"F", "0:01"},
+    Stage(1, {{"Time", "0:03"},
+              {"Show", "2"},
+              {"Limit", "1"},
+              {"Bfirst", "1"},
+              {"F", "0:01"},
               {"AutoSwitch", "1"}});
     StartStage();
     EXPECT_TRUE(clock->Timer2Enabled());

@@ -76,7 +76,9 @@ TEST_F(StageKinds, FifteenStagesWrapAsBefore) {
 // Bell points play the alarm sound once more without the alarm look; the alarm point keeps both;
 // inside the countdown window the countdown sound wins.
 TEST_F(StageKinds, BellPointsPlayTheAlarmSound) {
-    Stage(1, {{"Time", "0:06"}, {"Alarm", "0:04"}, {"Bells", "0:05, 0:04,0:03,x:1,,0:01"},
+    Stage(1, {{"Time", "0:06"},
+              {"Alarm", "0:04"},
+              {"Bells", "0:05, 0:04,0:03,x:1,,0:01"},
               {"DJS", "1"}});
     Load(1);
     clock->cmdStartClick();
@@ -126,8 +128,12 @@ TEST_F(StageKinds, LowestMinuteIsRunOut) {
 }
 
 TEST_F(StageKinds, LowestTurnLimitGoesOnBelowIt) {
-    Stage(1, {{"Time", "1:00"}, {"Show", "2"}, {"Limit", "1"}, {"Limit_Show", "1"},
-              {"LimitA", "-2147483648"}, {"F", "1:00"}});
+    Stage(1, {{"Time", "1:00"},
+              {"Show", "2"},
+              {"Limit", "1"},
+              {"Limit_Show", "1"},
+              {"LimitA", "-2147483648"},
+              {"F", "1:00"}});
     Load(1);
     clock->cmdStartClick();
     Tick(20);
@@ -136,8 +142,13 @@ TEST_F(StageKinds, LowestTurnLimitGoesOnBelowIt) {
 }
 
 TEST_F(StageKinds, SwitchResetsLimitsOfTheLargestClock) {
-    Stage(1, {{"Time", "2147483647:59"}, {"Show", "2"}, {"Limit", "1"}, {"Limit_Show", "1"},
-              {"LimitA", "5"}, {"LimitB", "7"}, {"F", "-2147483648:00"}});
+    Stage(1, {{"Time", "2147483647:59"},
+              {"Show", "2"},
+              {"Limit", "1"},
+              {"Limit_Show", "1"},
+              {"LimitA", "5"},
+              {"LimitB", "7"},
+              {"F", "-2147483648:00"}});
     Load(1);
     clock->cmdStartClick();
     Tick(10);
@@ -149,8 +160,14 @@ TEST_F(StageKinds, SwitchResetsLimitsOfTheLargestClock) {
 
 // Side B first with no time of its own: its counter steps once a second, not at every tick.
 TEST_F(StageKinds, SideBWithoutTimeStepsOnceASecond) {
-    Stage(1, {{"Time", "1:00"}, {"Show", "2"}, {"Limit", "1"}, {"Limit_Show", "1"},
-              {"LimitA", "10"}, {"LimitB", "5"}, {"Bfirst", "1"}, {"F", "0:00"}});
+    Stage(1, {{"Time", "1:00"},
+              {"Show", "2"},
+              {"Limit", "1"},
+              {"Limit_Show", "1"},
+              {"LimitA", "10"},
+              {"LimitB", "5"},
+              {"Bfirst", "1"},
+              {"F", "0:00"}});
     Load(1);
     clock->cmdStartClick();
     EXPECT_TRUE(clock->Timer2Enabled());

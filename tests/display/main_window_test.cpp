@@ -98,9 +98,9 @@ private slots:
             texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
         QStringList expected;
         for (const char* text :
-             {"开始/切换", "停止",   "暂停", "-",        "上一阶段", "下一阶段", "选择阶段",
-              "-",         "设置",   "计时记录", "-", "显示屏幕", "控制台", "适应屏幕", "-",
-              "按钮显示",  "最小化", "-",    "关于",     "帮助",     "退出"})
+             {"开始/切换", "停止",     "暂停",     "-", "上一阶段", "下一阶段", "选择阶段",
+              "-",         "设置",     "计时记录", "-", "显示屏幕", "控制台",   "适应屏幕",
+              "-",         "按钮显示", "最小化",   "-", "关于",     "帮助",     "退出"})
             expected << QString::fromUtf8(text);
         QCOMPARE(texts, expected);
         QCOMPARE(w.window->Action_start->shortcut(), QKeySequence(Qt::Key_F5));
