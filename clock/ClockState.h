@@ -30,7 +30,7 @@ struct OvertimeCount {
 };
 
 // What a stage shows: two sides, one neutral clock without side names, or its name alone.
-enum class StageKind { Sides, Neutral, Untimed };
+enum class StageArrangement { Sides, Neutral, Untimed };
 
 // The one timing state of the main window.
 struct ClockState {
@@ -57,7 +57,7 @@ struct ClockState {
     // Stage options added after the Windows program; all off in a file without them.
     bool Overtime = false;
     bool AutoSwitch = false;
-    StageKind Kind = StageKind::Sides;
+    StageArrangement Arrangement = StageArrangement::Sides;
     std::vector<int64_t> BellSeconds;  // time left, in seconds, at which the alarm sound plays
     int32_t OvertimeBellSeconds = 30;
     OvertimeCount OverA, OverB;  // of ClockA and ClockB

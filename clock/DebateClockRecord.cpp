@@ -61,7 +61,7 @@ void DebateClock::EndTurn(TurnEnd how) {
     const int64_t used = turn_.startTenths - TotalTenths(CountedClock(side));
     const OvertimeCount& overtime = CountedOvertime(side);
     std::string sideName;
-    if (s.Kind == StageKind::Sides) {
+    if (s.Arrangement == StageArrangement::Sides) {
         sideName = side == Side::A ? settings_.ReadText(sys::kSection, sys::kNameTrue, "正方")
                                    : settings_.ReadText(sys::kSection, sys::kNameFalse, "反方");
     }

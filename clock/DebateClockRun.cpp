@@ -27,7 +27,7 @@ void DebateClock::StartRun() {
     // A single-clock run that counts; F5 and double-clicks arrive here with cmdStart disabled.
     if (timer1_) return;
     // An untimed stage has no clock to start.
-    if (s.Kind == StageKind::Untimed) return;
+    if (s.Arrangement == StageArrangement::Untimed) return;
     EndTurn(TurnEnd::Stopped);
 
     // The tenths stay: a paused single-clock run restarted by F5 keeps its tenths digit.

@@ -72,7 +72,9 @@ void DebateClock::LoadStage() {
     const std::string trimmedTime = TrimText(time);
     const bool blankTime = trimmedTime.empty() || trimmedTime == ":";
     const bool neutral = settings_.ReadFlag(kGroup, StageKey(keys::group::kNeutral), false);
-    s.Kind = !neutral ? StageKind::Sides : blankTime ? StageKind::Untimed : StageKind::Neutral;
+    s.Arrangement = !neutral    ? StageArrangement::Sides
+                    : blankTime ? StageArrangement::Untimed
+                                : StageArrangement::Neutral;
     if (!blankTime) {
         const StageTime standard = ParseStageTime(time);
         s.StdMinutes = standard.Minutes;
@@ -169,7 +171,7 @@ bool DebateClock::BeginStageChange() {
 // Show is read again at the moment of arranging, as the window once did.
 void DebateClock::LoadAndArrange() {
     LoadStage();
-    display_.ArrangeStageLabels(ReadStageShow(), state_.SingleClock, state_.Kind);
+    display_.ArrangeStageLabels(ReadStageShow(), state_.SingleClock, state_.Arrangement);
 }
 
 void DebateClock::NextStage() {

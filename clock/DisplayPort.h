@@ -53,7 +53,7 @@ public:
     // Side names and clocks for a stage: `show` is its Show value (0 side A, 1 side B, 2 both),
     // `singleClock` whether only lbl shows. A neutral stage shows no side name; an untimed one
     // shows no clock either, only the stage name.
-    virtual void ArrangeStageLabels(int show, bool singleClock, StageKind kind) = 0;
+    virtual void ArrangeStageLabels(int show, bool singleClock, StageArrangement kind) = 0;
 
     // Item k (1..kMaxStages) of the choose-stage submenu.
     virtual void SetStageMenuItem(int k, const std::string& caption, bool visible) = 0;

@@ -516,18 +516,18 @@ void TfrmMain::EmphasizeActiveSide(const ActiveSide& active) {
     emphasised->setFontStyle(styles);
 }
 
-void TfrmMain::ArrangeStageLabels(int show, bool singleClock, StageKind kind) {
+void TfrmMain::ArrangeStageLabels(int show, bool singleClock, StageArrangement kind) {
     const layout::StageLabelPlaces places = layout::ArrangeStageLabelPlaces(
         width(), show, singleClock,
         {label_true->width(), Label_false->width(), lbl->width(), lbl1->width()});
     label_true->move(places.labelTrueLeft, label_true->y());
     Label_false->move(places.labelFalseLeft, Label_false->y());
     // A neutral stage belongs to no side; an untimed one shows its name alone.
-    const bool sides = kind == StageKind::Sides;
+    const bool sides = kind == StageArrangement::Sides;
     label_true->setVisible(sides && places.labelTrueVisible);
     Label_false->setVisible(sides && places.labelFalseVisible);
-    lbl->setVisible(kind != StageKind::Untimed);
-    l_ms_a->setVisible(kind != StageKind::Untimed);
+    lbl->setVisible(kind != StageArrangement::Untimed);
+    l_ms_a->setVisible(kind != StageArrangement::Untimed);
     lbl1->setVisible(places.lbl1Visible);
     lbl->move(places.lblLeft, lbl->y());
     if (places.lbl1Visible) lbl1->move(places.lbl1Left, lbl1->y());

@@ -124,7 +124,7 @@ public:
     void SetClockFontStyle(ClockLabel label, FontStyleSet styles) override;
     void ApplyClockFont(Cue cue, Side side, bool emphasize, const ActiveSide& active) override;
     void EmphasizeActiveSide(const ActiveSide& active) override;
-    void ArrangeStageLabels(int show, bool singleClock, StageKind kind) override;
+    void ArrangeStageLabels(int show, bool singleClock, StageArrangement kind) override;
     void SetStageMenuItem(int k, const std::string& caption, bool visible) override;
     void TimerEnabledChanged(Side timer, bool enabled) override;
     void ShowMessage(const std::string& caption, const std::string& text,

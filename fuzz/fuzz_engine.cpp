@@ -26,7 +26,7 @@ public:
     void SetClockFontStyle(ClockLabel, FontStyleSet) override {}
     void ApplyClockFont(Cue, Side, bool, const ActiveSide&) override {}
     void EmphasizeActiveSide(const ActiveSide&) override {}
-    void ArrangeStageLabels(int, bool, StageKind) override {}
+    void ArrangeStageLabels(int, bool, StageArrangement) override {}
     void SetStageMenuItem(int k, const std::string&, bool) override {
         if (k < 1 || k > kMaxStages) abort();
     }

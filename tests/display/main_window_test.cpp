@@ -354,13 +354,15 @@ private slots:
         QVERIFY2(m.lbl->y() > 0 && m.lbl->y() < kH, qPrintable(QString::number(m.lbl->y())));
         QVERIFY2(m.label_title1->y() > 0 && m.label_title1->y() < kH,
                  qPrintable(QString::number(m.label_title1->y())));
-        // The second title's default lies below the first, not above the top.
-        QVERIFY2(m.label_title2->y() >= 0, qPrintable(QString::number(m.label_title2->y())));
+        // The second title's default lies below the first, not wrapped round to the top.
+        QVERIFY2(
+            m.label_title2->y() >= m.label_title1->y(),
+            qPrintable(QStringLiteral("%1 %2").arg(m.label_title2->y()).arg(m.label_title1->y())));
         // Side A's counter far to the left is brought back; side B's mirrors it on the right.
         QVERIFY2(m.lbl_limitA->x() + m.lbl_limitA->width() > 0,
                  qPrintable(QString::number(m.lbl_limitA->x())));
-        QVERIFY2(m.lbl_limitB->x() >= 0 && m.lbl_limitB->x() < kW,
-                 qPrintable(QString::number(m.lbl_limitB->x())));
+        QCOMPARE(m.lbl_limitB->x(), kW - m.lbl_limitA->x() - m.lbl_limitA->width());
+        QVERIFY2(m.lbl_limitB->x() < kW, qPrintable(QString::number(m.lbl_limitB->x())));
     }
 
     void storedPositionsAreCorrected() {

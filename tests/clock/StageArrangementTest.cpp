@@ -4,7 +4,7 @@
 
 namespace {
 
-class StageKinds : public ClockFixture {
+class StageArrangements : public ClockFixture {
 protected:
     void SetUp() override { CueSounds(); }
     std::string Arranged() {
@@ -16,7 +16,7 @@ protected:
 };
 
 // A neutral stage is one clock without side names, whatever its Show and Limit say.
-TEST_F(StageKinds, NeutralIsOneClockWithoutSides) {
+TEST_F(StageArrangements, NeutralIsOneClockWithoutSides) {
     Stage(1, {{"Name", "休息"}, {"Time", "0:02"}, {"Show", "2"}, {"Limit", "1"}, {"Neutral", "1"}});
     clock->N11Click(1);
     EXPECT_EQ(Arranged(), "arrange show 2 one neutral");
@@ -29,7 +29,7 @@ TEST_F(StageKinds, NeutralIsOneClockWithoutSides) {
 }
 
 // With a blank time it is untimed: its name alone, and no command starts a clock.
-TEST_F(StageKinds, UntimedShowsItsNameAndStartsNothing) {
+TEST_F(StageArrangements, UntimedShowsItsNameAndStartsNothing) {
     Stage(1, {{"Name", "评委点评"}, {"Neutral", "1"}});
     Stage(2, {{"Name", "立论"}, {"Time", "3:00"}});
     clock->N11Click(1);
@@ -47,7 +47,7 @@ TEST_F(StageKinds, UntimedShowsItsNameAndStartsNothing) {
     EXPECT_EQ(Arranged(), "arrange show 0 one");
 }
 
-TEST_F(StageKinds, ThirtyStagesAndTheWrap) {
+TEST_F(StageArrangements, ThirtyStagesAndTheWrap) {
     for (int n = 1; n <= 30; ++n) {
         Stage(n, {{"Name", "S" + std::to_string(n)}, {"Time", std::to_string(n) + ":00"}});
     }
@@ -64,7 +64,7 @@ TEST_F(StageKinds, ThirtyStagesAndTheWrap) {
     EXPECT_EQ(clock->State().CurrentStage, 1) << "no stage after the thirtieth";
 }
 
-TEST_F(StageKinds, FifteenStagesWrapAsBefore) {
+TEST_F(StageArrangements, FifteenStagesWrapAsBefore) {
     for (int n = 1; n <= 15; ++n) Stage(n, {{"Name", "S" + std::to_string(n)}});
     clock->SelectFirstStage();
     clock->N11Click(15);
@@ -75,7 +75,7 @@ TEST_F(StageKinds, FifteenStagesWrapAsBefore) {
 
 // Bell points play the alarm sound once more without the alarm look; the alarm point keeps both;
 // inside the countdown window the countdown sound wins.
-TEST_F(StageKinds, BellPointsPlayTheAlarmSound) {
+TEST_F(StageArrangements, BellPointsPlayTheAlarmSound) {
     Stage(1, {{"Time", "0:06"},
               {"Alarm", "0:04"},
               {"Bells", "0:05, 0:04,0:03,x:1,,0:01"},
@@ -93,19 +93,19 @@ TEST_F(StageKinds, BellPointsPlayTheAlarmSound) {
                             Play("djs.wav"), Play("over.wav"), "font 3"}));
 }
 
-TEST_F(StageKinds, StagesWithoutTheNewKeysKeepTheirDefaults) {
+TEST_F(StageArrangements, StagesWithoutTheNewKeysKeepTheirDefaults) {
     Stage(1, {{"Time", "3:00"}, {"Show", "2"}});
     clock->N11Click(1);
     const ClockState& s = clock->State();
     EXPECT_FALSE(s.Overtime);
     EXPECT_FALSE(s.AutoSwitch);
-    EXPECT_EQ(s.Kind, StageKind::Sides);
+    EXPECT_EQ(s.Arrangement, StageArrangement::Sides);
     EXPECT_TRUE(s.BellSeconds.empty());
     EXPECT_EQ(Arranged(), "arrange show 2 two");
 }
 
 // Stored values far beyond what the dialog writes: no wrap-around anywhere.
-TEST_F(StageKinds, HugeStageTimeCountsDownWithoutTheCountdownSound) {
+TEST_F(StageArrangements, HugeStageTimeCountsDownWithoutTheCountdownSound) {
     Stage(1, {{"Time", "40000000:00"}, {"DJS", "10"}});
     Load(1);
     clock->cmdStartClick();
@@ -116,7 +116,7 @@ TEST_F(StageKinds, HugeStageTimeCountsDownWithoutTheCountdownSound) {
     EXPECT_EQ(display.prepared[ClockLabel::lbl], "39999999:54");
 }
 
-TEST_F(StageKinds, LowestMinuteIsRunOut) {
+TEST_F(StageArrangements, LowestMinuteIsRunOut) {
     ClockTime c{INT32_MIN, 0, 0};
     EXPECT_TRUE(CountDownTenth(c));
     EXPECT_EQ(c.Minutes, INT32_MIN);
@@ -127,7 +127,7 @@ TEST_F(StageKinds, LowestMinuteIsRunOut) {
     EXPECT_EQ(clock->GetRunState(), RunState::Stopped);
 }
 
-TEST_F(StageKinds, LowestTurnLimitGoesOnBelowIt) {
+TEST_F(StageArrangements, LowestTurnLimitGoesOnBelowIt) {
     Stage(1, {{"Time", "1:00"},
               {"Show", "2"},
               {"Limit", "1"},
@@ -141,7 +141,7 @@ TEST_F(StageKinds, LowestTurnLimitGoesOnBelowIt) {
     EXPECT_EQ(Text(ClockLabel::lbl_limitA), "-2147483650");
 }
 
-TEST_F(StageKinds, SwitchResetsLimitsOfTheLargestClock) {
+TEST_F(StageArrangements, SwitchResetsLimitsOfTheLargestClock) {
     Stage(1, {{"Time", "2147483647:59"},
               {"Show", "2"},
               {"Limit", "1"},
@@ -159,7 +159,7 @@ TEST_F(StageKinds, SwitchResetsLimitsOfTheLargestClock) {
 }
 
 // Side B first with no time of its own: its counter steps once a second, not at every tick.
-TEST_F(StageKinds, SideBWithoutTimeStepsOnceASecond) {
+TEST_F(StageArrangements, SideBWithoutTimeStepsOnceASecond) {
     Stage(1, {{"Time", "1:00"},
               {"Show", "2"},
               {"Limit", "1"},
