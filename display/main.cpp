@@ -716,7 +716,12 @@ void TfrmMain::SetLabelText(ClockLabel label, const std::string& text) {
     AALabel* target = Label(label);
     const QString caption = Q(text);
     if (caption == target->caption()) return;
+    const int width = target->width();
     target->setCaption(caption);
+    // A clock text of another width ("+0:07" after "0:00") takes its tenths digit along.
+    if (target->width() == width) return;
+    if (label == ClockLabel::lbl) PlaceTenthsA();
+    if (label == ClockLabel::lbl1) PlaceTenthsB();
 }
 
 // Drawn a moment later, so that a cue's new look (given right after the text) is the one drawn.

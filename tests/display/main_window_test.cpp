@@ -294,6 +294,21 @@ private slots:
         QVERIFY(!m.Label_false->isHidden());
     }
 
+    // Overtime's "+0:07" is wider than the clock it replaces: the tenths digit moves along.
+    void widerClockTextTakesItsTenthsAlong() {
+        WindowUnderTest w(FiveStages);
+        TfrmMain& m = *w.window;
+        m.N11Click(3);
+        for (auto [clock, tenths, text] : {std::tuple{ClockLabel::lbl, m.l_ms_a, "+10:07"},
+                                           {ClockLabel::lbl1, m.l_ms_b, "+10:07"}}) {
+            AALabel* label = clock == ClockLabel::lbl ? m.lbl : m.lbl1;
+            const int before = label->width();
+            m.SetLabelText(clock, text);
+            QVERIFY(label->width() > before);
+            QCOMPARE(tenths->x(), label->x() + label->width() + 5);
+        }
+    }
+
     void stageMenuHoldsThirty() {
         WindowUnderTest w([](SettingsFile& s) {
             s.WriteText("Group", "Name1", "a");
