@@ -27,8 +27,9 @@ bool CountDownTenth(ClockTime& clock);
 // The debate clock: stage programme, tick engine, run control, turn limits and sound cues.
 // It owns all run state and pushes everything the window shows through the DisplayPort.
 //
-// Files: DebateClockStages.cpp (stage programme), DebateClockTicks.cpp (ticks, turn limits),
-// DebateClockRun.cpp (run control), DebateClockSounds.cpp (cues), ClockText.cpp (free helpers).
+// Files: DebateClockStages.cpp (stage programme), DebateClockTicks.cpp (ticks, turn limits,
+// overtime, hand-over), DebateClockRun.cpp (run control), DebateClockSounds.cpp (cues),
+// DebateClockRecord.cpp (the record of runs), ClockText.cpp (free helpers).
 //
 // The window's components, by the names the engine uses for them:
 //   lbl, l_ms_a          side A's clock and its tenths digit
@@ -39,7 +40,7 @@ bool CountDownTenth(ClockTime& clock);
 //   lbl_limitA/B         the turn counters of a cross-examination stage
 //   cmdStart, cmdPause   start/switch/reset button (its caption is the RunState), pause button
 //   OrvoPlayer           the media player behind the SoundPort
-//   N11 ... N151         the items of the choose-stage menu (N_ChooseGroup)
+//   N11 ... N301         the items of the choose-stage menu (N_ChooseGroup)
 // The rest (label_true and Label_false for the side names, RzBK for the background ...) are
 // listed in display/main.h.
 //
@@ -66,7 +67,7 @@ public:
     int64_t LimitCounterA() const { return limitA_; }
     int64_t LimitCounterB() const { return limitB_; }
 
-    // The engine's part of the window's appearance load: the four cue sounds and AddZero.
+    // The engine's part of the window's appearance load: the cue sounds and AddZero.
     void LoadAppearance();
 
     // Stage programme.

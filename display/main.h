@@ -46,7 +46,7 @@ class TickAdapter;
 //   Timer1, Timer2             side A's and side B's 100 ms timers, run by the TickAdapter
 //   OrvoPlayer                 the media player
 //   PopupMenu                  the right-click menu; N_ChooseGroup its stage submenu with the
-//                              items N11 ... N151 (StageItems), N_Button shows the button row,
+//                              items N11 ... N301 (StageItems), N_Button shows the button row,
 //                              N10 minimises
 //   Action_*                   the commands with their function keys
 // Handlers keep their component names (N11Click, N10Click, Action_PriTimeExecute ...) and
