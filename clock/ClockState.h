@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "FontStyle.h"
 
@@ -21,6 +22,15 @@ enum class Cue { Start = 1, Alarm = 2, TimeOut = 3 };
 
 // Side A (the affirmative, left, Timer1) and side B (the negative, right, Timer2).
 enum class Side { A = 1, B = 2 };
+
+// Time counted past 0:00.0 on a clock of a stage with overtime.
+struct OvertimeCount {
+    bool Counting = false;
+    int64_t Tenths = 0;
+};
+
+// What a stage shows: two sides, one neutral clock without side names, or its name alone.
+enum class StageArrangement { Sides, Neutral, Untimed };
 
 // The one timing state of the main window.
 struct ClockState {
@@ -44,6 +54,14 @@ struct ClockState {
     bool StartSoundPending = false;
     bool AddZero = true;
     std::string SoundStart, SoundAlarm, SoundOver, SoundCountdown;
+    // Stage options added after the Windows program; all off in a file without them.
+    bool Overtime = false;
+    bool AutoSwitch = false;
+    StageArrangement Arrangement = StageArrangement::Sides;
+    std::vector<int64_t> BellSeconds;  // time left, in seconds, at which the alarm sound plays
+    int32_t OvertimeBellSeconds = 30;
+    OvertimeCount OverA, OverB;  // of ClockA and ClockB
+    std::string SoundOvertime;
 };
 
 // Minutes and seconds of a stage time; throws StageTimeError on a non-integer part.

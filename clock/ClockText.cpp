@@ -79,8 +79,11 @@ std::string ClockText(int32_t minutes, int32_t seconds, int32_t startMinutes, bo
 
 bool CountDownTenth(ClockTime& clock) {
     if (clock.Minutes == 0 && clock.Seconds == 0 && clock.Tenths == 1) return true;
+    // A clock at the lowest minute it can hold has nowhere further to count.
+    if (clock.Minutes == INT32_MIN && clock.Seconds <= 0 && clock.Tenths <= 0) return true;
     if (--clock.Tenths == -1) {
         clock.Tenths = 9;
+        if (clock.Seconds == INT32_MIN) clock.Seconds = 0;
         if (--clock.Seconds == -1) {
             clock.Seconds = 59;
             --clock.Minutes;

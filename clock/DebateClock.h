@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "ClockState.h"
 #include "DisplayPort.h"
@@ -26,8 +27,9 @@ bool CountDownTenth(ClockTime& clock);
 // The debate clock: stage programme, tick engine, run control, turn limits and sound cues.
 // It owns all run state and pushes everything the window shows through the DisplayPort.
 //
-// Files: DebateClockStages.cpp (stage programme), DebateClockTicks.cpp (ticks, turn limits),
-// DebateClockRun.cpp (run control), DebateClockSounds.cpp (cues), ClockText.cpp (free helpers).
+// Files: DebateClockStages.cpp (stage programme), DebateClockTicks.cpp (ticks, turn limits,
+// overtime, hand-over), DebateClockRun.cpp (run control), DebateClockSounds.cpp (cues),
+// DebateClockRecord.cpp (the record of runs), ClockText.cpp (free helpers).
 //
 // The window's components, by the names the engine uses for them:
 //   lbl, l_ms_a          side A's clock and its tenths digit
@@ -38,7 +40,7 @@ bool CountDownTenth(ClockTime& clock);
 //   lbl_limitA/B         the turn counters of a cross-examination stage
 //   cmdStart, cmdPause   start/switch/reset button (its caption is the RunState), pause button
 //   OrvoPlayer           the media player behind the SoundPort
-//   N11 ... N151         the items of the choose-stage menu (N_ChooseGroup)
+//   N11 ... N301         the items of the choose-stage menu (N_ChooseGroup)
 // The rest (label_true and Label_false for the side names, RzBK for the background ...) are
 // listed in display/main.h.
 //
@@ -62,10 +64,10 @@ public:
     bool Timer1Enabled() const { return timer1_; }
     bool Timer2Enabled() const { return timer2_; }
     bool TimerEnabled(Side timer) const { return timer == Side::A ? timer1_ : timer2_; }
-    int32_t LimitCounterA() const { return limitA_; }
-    int32_t LimitCounterB() const { return limitB_; }
+    int64_t LimitCounterA() const { return limitA_; }
+    int64_t LimitCounterB() const { return limitB_; }
 
-    // The engine's part of the window's appearance load: the four cue sounds and AddZero.
+    // The engine's part of the window's appearance load: the cue sounds and AddZero.
     void LoadAppearance();
 
     // Stage programme.
@@ -98,6 +100,9 @@ public:
     // Plays the sound named by `soundKey` in [SOUND] as a run would, for checking the hall's
     // sound before the debate; only while the settings could be opened. False when refused.
     bool PreviewCue(const char* soundKey);
+    // Where the record of runs goes; empty (the default) for the file beside the settings file.
+    void SetRecordFile(std::string path) { recordFile_ = std::move(path); }
+
     // Lets the next device failure show its box again (appearance reload).
     void ResetSoundFailure() { soundFailureShown_ = false; }
 
@@ -116,22 +121,35 @@ private:
     DisplayPort& display_;
     SoundPort& sound_;
     std::string programDir_;
+    std::string recordFile_;
     ClockState state_;
     RunState runState_ = RunState::Ready;
     bool startEnabled_ = true;
     bool paused_ = false;
     bool timer1_ = false;
     bool timer2_ = false;
-    int32_t limitA_ = 0;
-    int32_t limitB_ = 0;
+    int64_t limitA_ = 0;
+    int64_t limitB_ = 0;
     bool soundFailureShown_ = false;
+    // Side B's tenths while its clock stands at 0:00.0 without counting down, so that its turn
+    // counter still steps once a second.
+    int32_t standingTenthsB_ = 0;
+
+    // The turn being recorded: from a start or a switch to its end.
+    struct Turn {
+        bool open = false;
+        Side side = Side::A;
+        int64_t startTenths = 0;
+        int32_t pauses = 0;
+    };
+    Turn turn_;
 
     // Every change of a timer goes through here so that the window's timer adapter hears of it.
     void SetTimer(Side timer, bool enabled);
     void SetRunState(RunState state, bool startEnabled);
     void SetPaused(bool paused);
-    void SetLimitA(int32_t value);
-    void SetLimitB(int32_t value);
+    void SetLimitA(int64_t value);
+    void SetLimitB(int64_t value);
 
     bool SharedClock() const { return state_.CrossExam && state_.SharedTime; }
     bool ReadyForCommands() const { return runState_ == RunState::Ready && startEnabled_; }
@@ -156,9 +174,24 @@ private:
 
     void TickSideA();
     void TickSideB();
+    // The counted clock reached 0:00.0 on `timer`'s tick: hand over, go into overtime or stop the
+    // timer. True when the turn was handed over (the tick is then done).
+    bool TimeOut(Side timer, OvertimeCount& overtime);
+    void OvertimeTick(OvertimeCount& overtime);
     void WholeSecondCues(const ClockTime& clock, int32_t alarmMinutes, int32_t alarmSeconds);
+    bool CanHandOver() const;
+
+    enum class TurnEnd { TimeOut, Stopped, Switched };
+    ClockTime& CountedClock(Side side) {
+        return side == Side::A || SharedClock() ? state_.ClockA : state_.ClockB;
+    }
+    OvertimeCount& CountedOvertime(Side side) {
+        return side == Side::A || SharedClock() ? state_.OverA : state_.OverB;
+    }
+    void BeginTurn();
+    void EndTurn(TurnEnd how);
     void TurnLimitStepA();
-    void TurnLimitStepB();
+    void TurnLimitStepB(int32_t countedTenths);
     void PlayLimitSound(const char* key);
     void ReportSoundFailure();
 };

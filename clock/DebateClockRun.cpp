@@ -33,6 +33,9 @@ void DebateClock::StartRun() {
     ClockState& s = state_;
     // A single-clock run that counts; F5 and double-clicks arrive here with cmdStart disabled.
     if (timer1_) return;
+    // An untimed stage has no clock to start.
+    if (s.Arrangement == StageArrangement::Untimed) return;
+    EndTurn(TurnEnd::Stopped);
 
     // The tenths stay: a paused single-clock run restarted by F5 keeps its tenths digit.
     s.ClockA.Minutes = s.StdMinutes;
@@ -40,6 +43,8 @@ void DebateClock::StartRun() {
     s.ClockB.Minutes = s.BMinutes;
     s.ClockB.Seconds = s.BSeconds;
     s.TenthsPhaseA = s.TenthsPhaseB = 0;
+    standingTenthsB_ = 0;
+    s.OverA = s.OverB = OvertimeCount{};
 
     s.SavedStyleA = display_.ClockFontStyle(ClockLabel::lbl);
     s.SavedStyleB = display_.ClockFontStyle(ClockLabel::lbl1);
@@ -58,6 +63,7 @@ void DebateClock::StartRun() {
         s.ActiveIsA = true;
         SetTimer(Side::A, true);
     }
+    BeginTurn();
 
     ShowClockTexts();
     SignalCue(Cue::Start);
@@ -77,11 +83,13 @@ void DebateClock::SwitchTurn() {
         if (refused) return;
         SetPaused(false);
         ShowClockTexts();
+        EndTurn(TurnEnd::Switched);
         s.ActiveIsA = !s.ActiveIsA;
         TimerForActiveSide();
         // A counter is set back only while its clock has a whole second left.
-        if (s.ClockA.Minutes + s.ClockA.Seconds != 0) SetLimitA(s.TurnLimitA);
-        if (s.ClockB.Minutes + s.ClockB.Seconds != 0) SetLimitB(s.TurnLimitB);
+        auto wholeSeconds = [](const ClockTime& c) { return int64_t{c.Minutes} + c.Seconds; };
+        if (wholeSeconds(s.ClockA) != 0) SetLimitA(s.TurnLimitA);
+        if (wholeSeconds(s.ClockB) != 0) SetLimitB(s.TurnLimitB);
     } else {
         if (s.SingleClock) return;
         // Even a refused switch has already ended a pause's caption and refreshed the clock.
@@ -92,11 +100,14 @@ void DebateClock::SwitchTurn() {
             s.ActiveIsA = !s.ActiveIsA;
             return;
         }
+        EndTurn(TurnEnd::Switched);
         TimerForActiveSide();
     }
 
     s.TenthsPhaseA = s.ClockA.Tenths;
     s.TenthsPhaseB = SharedClock() ? s.ClockA.Tenths : s.ClockB.Tenths;
+    standingTenthsB_ = s.TenthsPhaseB;
+    BeginTurn();
     EmphasizeActiveSide();
 }
 
@@ -121,6 +132,7 @@ void DebateClock::ResetStoppedRun() {
 void DebateClock::StopRun() {
     if (ReadyForCommands()) return;
     ShowClockTexts();
+    EndTurn(TurnEnd::Stopped);
     SetRunState(RunState::Stopped, true);
     SetPaused(false);
     display_.SetClockFontStyle(ClockLabel::lbl1, state_.SavedStyleB);
@@ -136,6 +148,7 @@ void DebateClock::TogglePause() {
         if (!timer1_ && !timer2_) return;
         SetTimer(activeTimer, false);
         SetPaused(true);
+        ++turn_.pauses;
         ShowClockTexts();
     } else {
         SetPaused(false);

@@ -1,5 +1,6 @@
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "DebateClock.h"
 #include "Keys.h"
@@ -8,7 +9,28 @@
 
 namespace {
 constexpr const char* kGroup = keys::group::kSection;
+
+// "6:00,1:00": seconds left at each point; a point that does not read as a time is left out.
+std::vector<int64_t> ParseBells(const std::string& text) {
+    std::vector<int64_t> bells;
+    size_t begin = 0;
+    while (begin <= text.size()) {
+        size_t end = text.find(',', begin);
+        if (end == std::string::npos) end = text.size();
+        const std::string item = TrimText(std::string_view(text).substr(begin, end - begin));
+        if (!item.empty() && item != ":") {
+            try {
+                const StageTime t = ParseStageTime(item);
+                bells.push_back(int64_t{t.Minutes} * 60 + t.Seconds);
+            } catch (const StageTimeError&) {
+            }
+        }
+        begin = end + 1;
+    }
+    return bells;
 }
+
+}  // namespace
 
 DebateClock::DebateClock(SettingsFile& settings, DisplayPort& display, SoundPort& sound,
                          std::string programDir)
@@ -37,6 +59,7 @@ void DebateClock::LoadAppearance() {
     state_.SoundAlarm = sound(keys::sound::kAlarm);
     state_.SoundOver = sound(keys::sound::kOver);
     state_.SoundCountdown = sound(keys::sound::kCountdown);
+    state_.SoundOvertime = sound(keys::sound::kOvertime);
     state_.AddZero = settings_.ReadFlag(keys::timelabel::kSection, keys::timelabel::kAddZero, true);
 }
 
@@ -47,7 +70,12 @@ void DebateClock::LoadStage() {
 
     const std::string time = settings_.ReadText(kGroup, StageKey(keys::group::kTime), ":");
     const std::string trimmedTime = TrimText(time);
-    if (!trimmedTime.empty() && trimmedTime != ":") {
+    const bool blankTime = trimmedTime.empty() || trimmedTime == ":";
+    const bool neutral = settings_.ReadFlag(kGroup, StageKey(keys::group::kNeutral), false);
+    s.Arrangement = !neutral    ? StageArrangement::Sides
+                    : blankTime ? StageArrangement::Untimed
+                                : StageArrangement::Neutral;
+    if (!blankTime) {
         const StageTime standard = ParseStageTime(time);
         s.StdMinutes = standard.Minutes;
         s.StdSeconds = standard.Seconds;
@@ -60,7 +88,8 @@ void DebateClock::LoadStage() {
     }
 
     s.CountdownSeconds = settings_.ReadNumber(kGroup, StageKey(keys::group::kCountdown), 0);
-    s.CrossExam = settings_.ReadFlag(kGroup, StageKey(keys::group::kLimit), false);
+    // A neutral stage has no sides to take turns.
+    s.CrossExam = !neutral && settings_.ReadFlag(kGroup, StageKey(keys::group::kLimit), false);
     s.TurnLimitsOn = settings_.ReadFlag(kGroup, StageKey(keys::group::kLimitShow), false);
 
     if (s.CrossExam) {
@@ -108,7 +137,14 @@ void DebateClock::LoadStage() {
     }
 
     const int32_t show = ReadStageShow();
-    s.SingleClock = !(show == 2 && !(s.CrossExam && s.SharedTime));
+    s.SingleClock = neutral || !(show == 2 && !(s.CrossExam && s.SharedTime));
+
+    s.Overtime = settings_.ReadFlag(kGroup, StageKey(keys::group::kOvertime), false);
+    s.AutoSwitch = settings_.ReadFlag(kGroup, StageKey(keys::group::kAutoSwitch), false);
+    s.BellSeconds = ParseBells(settings_.ReadText(kGroup, StageKey(keys::group::kBells), ""));
+    s.OvertimeBellSeconds =
+        settings_.ReadNumber(keys::system::kSection, keys::system::kOvertimeBell, 30);
+    s.OverA = s.OverB = OvertimeCount{};
 
     s.ClockA.Tenths = s.ClockB.Tenths = 0;
     display_.SetLabelText(ClockLabel::l_ms_a, "0");
@@ -118,7 +154,7 @@ void DebateClock::LoadStage() {
 }
 
 void DebateClock::FillStageMenu() {
-    for (int k = 1; k <= 15; ++k) {
+    for (int k = 1; k <= kMaxStages; ++k) {
         const std::string number = std::to_string(k);
         const std::string caption =
             number + " " + settings_.ReadText(kGroup, keys::group::kName + number, "");
@@ -135,13 +171,14 @@ bool DebateClock::BeginStageChange() {
 // Show is read again at the moment of arranging, as the window once did.
 void DebateClock::LoadAndArrange() {
     LoadStage();
-    display_.ArrangeStageLabels(ReadStageShow(), state_.SingleClock);
+    display_.ArrangeStageLabels(ReadStageShow(), state_.SingleClock, state_.Arrangement);
 }
 
 void DebateClock::NextStage() {
     if (!BeginStageChange()) return;
     ++state_.CurrentStage;
-    if (TrimText(settings_.ReadText(kGroup, StageKey(keys::group::kName), "")).empty()) {
+    if (state_.CurrentStage > kMaxStages ||
+        TrimText(settings_.ReadText(kGroup, StageKey(keys::group::kName), "")).empty()) {
         state_.CurrentStage = 1;
     }
     LoadAndArrange();

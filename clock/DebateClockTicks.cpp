@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <string>
 
 #include "DebateClock.h"
@@ -5,24 +6,86 @@
 #include "SettingsFile.h"
 #include "TextHelpers.h"
 
+namespace {
+
+int64_t SecondsLeft(const ClockTime& clock) { return int64_t{clock.Minutes} * 60 + clock.Seconds; }
+
+// "+0:07": whole seconds of overtime; the tenths go to the tenths digit.
+std::string OvertimeText(int64_t tenths) {
+    const int64_t seconds = tenths / 10;
+    return "+" + std::to_string(seconds / 60) + ":" +
+           PadText(std::to_string(seconds % 60), "0", 2, false);
+}
+
+}  // namespace
+
 void DebateClock::WholeSecondCues(const ClockTime& clock, int32_t alarmMinutes,
                                   int32_t alarmSeconds) {
     if (clock.Tenths != 0) return;
-    if (clock.Minutes * 60 + clock.Seconds <= state_.CountdownSeconds) {
+    const int64_t left = SecondsLeft(clock);
+    if (left <= state_.CountdownSeconds) {
         // The countdown sound wins over an alarm point inside the countdown window.
         PlaySoundFile(state_.SoundCountdown);
     } else if (clock.Minutes == alarmMinutes && clock.Seconds == alarmSeconds) {
         SignalCue(Cue::Alarm);
+    } else {
+        for (const int64_t bell : state_.BellSeconds) {
+            if (bell == left) {
+                PlaySoundFile(state_.SoundAlarm);
+                break;
+            }
+        }
     }
+}
+
+// Hand-over goes to the other side's own clock only, and only while it has time left.
+bool DebateClock::CanHandOver() const {
+    const ClockState& s = state_;
+    if (!s.AutoSwitch || SharedClock() || (s.SingleClock && !s.CrossExam)) return false;
+    return !(s.ActiveIsA ? s.ClockB : s.ClockA).IsZero();
+}
+
+bool DebateClock::TimeOut(Side timer, OvertimeCount& overtime) {
+    ClockState& s = state_;
+    const bool handOver = CanHandOver();
+    if (!handOver && !s.Overtime) SetTimer(timer, false);
+    SignalCue(Cue::TimeOut);
+    if (handOver) {
+        EndTurn(TurnEnd::TimeOut);
+        // A start sound due at the first switch would cut off the time-out cue just begun.
+        const bool pending = s.StartSoundPending;
+        s.StartSoundPending = false;
+        SwitchTurn();
+        s.StartSoundPending = pending;
+        return true;
+    }
+    if (s.Overtime) {
+        overtime = OvertimeCount{true, 0};
+    } else {
+        EndTurn(TurnEnd::TimeOut);
+    }
+    return false;
+}
+
+void DebateClock::OvertimeTick(OvertimeCount& overtime) {
+    if (overtime.Tenths < INT64_MAX) ++overtime.Tenths;
+    const int64_t every = int64_t{state_.OvertimeBellSeconds} * 10;
+    if (every > 0 && overtime.Tenths % every == 0) PlaySoundFile(state_.SoundOvertime);
 }
 
 void DebateClock::TickSideA() {
     ClockState& s = state_;
-    if (CountDownTenth(s.ClockA)) {
-        SetTimer(Side::A, false);
+    if (s.OverA.Counting) {
+        OvertimeTick(s.OverA);
+        ShowClockTexts();
+        return;
+    }
+    // With overtime a clock that starts at 0:00.0 has run out at its first tick.
+    const bool timeOut = (s.Overtime && s.ClockA.IsZero()) || CountDownTenth(s.ClockA);
+    if (timeOut) {
         s.ClockA.Tenths = 0;
-        SignalCue(Cue::TimeOut);
-        if (s.SingleClock || s.ClockB.IsZero()) StopRun();
+        if (TimeOut(Side::A, s.OverA)) return;
+        if (!s.OverA.Counting && (s.SingleClock || s.ClockB.IsZero())) StopRun();
     } else {
         WholeSecondCues(s.ClockA, s.AlarmMinutes, s.AlarmSeconds);
     }
@@ -32,20 +95,34 @@ void DebateClock::TickSideA() {
 
 void DebateClock::TickSideB() {
     ClockState& s = state_;
-    ClockTime& counted = SharedClock() ? s.ClockA : s.ClockB;
-    const bool timeOut = CountDownTenth(counted);
+    OvertimeCount& overtime = CountedOvertime(Side::B);
+    if (overtime.Counting) {
+        OvertimeTick(overtime);
+        ShowClockTexts();
+        return;
+    }
+    ClockTime& counted = CountedClock(Side::B);
+    const bool standing = counted.IsZero();
+    const bool timeOut = (s.Overtime && standing) || CountDownTenth(counted);
     if (timeOut) {
-        SetTimer(Side::B, false);
         counted.Tenths = 0;
-        SignalCue(Cue::TimeOut);
+        if (TimeOut(Side::B, overtime)) return;
     } else {
         WholeSecondCues(counted, s.AlarmBMinutes, s.AlarmBSeconds);
     }
     ShowClockTexts();
-    TurnLimitStepB();
+    // A clock standing at 0:00.0 shows tenths 0 at every tick; its turn's seconds are counted
+    // apart so that the counter still steps once a second.
+    int32_t tenths = counted.Tenths;
+    if (standing && !timeOut) {
+        standingTenthsB_ = standingTenthsB_ == 0 ? 9 : standingTenthsB_ - 1;
+        tenths = standingTenthsB_;
+    }
+    TurnLimitStepB(tenths);
     // Side B's time-out ends the run by the same rule as side A's. It comes after the turn-limit
     // step so that a counter reaching 0 on this tick still belongs to the turn that just ended.
-    if (timeOut && (s.SingleClock || (s.ClockA.IsZero() && s.ClockB.IsZero()))) {
+    if (timeOut && !overtime.Counting &&
+        (s.SingleClock || (s.ClockA.IsZero() && s.ClockB.IsZero()))) {
         StopRun();
     }
 }
@@ -54,14 +131,19 @@ void DebateClock::ShowClockTexts() {
     ClockState& s = state_;
     const bool showA = s.ActiveIsA || SharedClock();
     ClockTime& clock = showA ? s.ClockA : s.ClockB;
-    if (clock.Minutes == -1 && clock.Seconds == 59) clock = ClockTime{};
-    if (showA) {
-        ShowClockText(ClockLabel::lbl, clock, s.StdMinutes);
-        display_.SetLabelText(ClockLabel::l_ms_a, std::to_string(clock.Tenths));
-    } else {
-        ShowClockText(ClockLabel::lbl1, clock, s.BMinutes);
-        display_.SetLabelText(ClockLabel::l_ms_b, std::to_string(clock.Tenths));
+    const OvertimeCount& overtime = showA ? s.OverA : s.OverB;
+    const ClockLabel label = showA ? ClockLabel::lbl : ClockLabel::lbl1;
+    const ClockLabel tenths = showA ? ClockLabel::l_ms_a : ClockLabel::l_ms_b;
+    // The tick that reaches 0:00.0 still shows it; overtime shows from the next tick on.
+    if (overtime.Counting && overtime.Tenths > 0) {
+        display_.SetLabelText(label, OvertimeText(overtime.Tenths));
+        display_.SetLabelText(tenths, std::to_string(overtime.Tenths % 10));
+        display_.PrepareNextCaption(label, OvertimeText(overtime.Tenths / 10 * 10 + 10));
+        return;
     }
+    if (clock.Minutes == -1 && clock.Seconds == 59) clock = ClockTime{};
+    ShowClockText(label, clock, showA ? s.StdMinutes : s.BMinutes);
+    display_.SetLabelText(tenths, std::to_string(clock.Tenths));
 }
 
 // The caption of the next whole second goes along with each clock text: a large clock with a
@@ -69,14 +151,15 @@ void DebateClock::ShowClockTexts() {
 void DebateClock::ShowClockText(ClockLabel label, const ClockTime& clock, int32_t startMinutes) {
     display_.SetLabelText(label,
                           ClockText(clock.Minutes, clock.Seconds, startMinutes, state_.AddZero));
-    int32_t minutes = clock.Minutes;
+    int64_t minutes = clock.Minutes;
     int32_t seconds = clock.Seconds - 1;
     if (seconds < 0) {
         seconds = 59;
         --minutes;
     }
     if (minutes < 0) return;
-    display_.PrepareNextCaption(label, ClockText(minutes, seconds, startMinutes, state_.AddZero));
+    display_.PrepareNextCaption(
+        label, ClockText(static_cast<int32_t>(minutes), seconds, startMinutes, state_.AddZero));
 }
 
 void DebateClock::TurnLimitStepA() {
@@ -91,10 +174,9 @@ void DebateClock::TurnLimitStepA() {
     }
 }
 
-void DebateClock::TurnLimitStepB() {
+void DebateClock::TurnLimitStepB(int32_t countedTenths) {
     const ClockState& s = state_;
-    const ClockTime& counted = SharedClock() ? s.ClockA : s.ClockB;
-    if (!s.CrossExam || !s.TurnLimitsOn || counted.Tenths != s.TenthsPhaseB) return;
+    if (!s.CrossExam || !s.TurnLimitsOn || countedTenths != s.TenthsPhaseB) return;
     SetLimitB(limitB_ - 1);
     if (limitB_ == 0) {
         SetTimer(Side::B, false);
@@ -114,12 +196,12 @@ void DebateClock::SetTimer(Side timer, bool enabled) {
     display_.TimerEnabledChanged(timer, enabled);
 }
 
-void DebateClock::SetLimitA(int32_t value) {
+void DebateClock::SetLimitA(int64_t value) {
     limitA_ = value;
     display_.SetLabelText(ClockLabel::lbl_limitA, std::to_string(value));
 }
 
-void DebateClock::SetLimitB(int32_t value) {
+void DebateClock::SetLimitB(int64_t value) {
     limitB_ = value;
     display_.SetLabelText(ClockLabel::lbl_limitB, std::to_string(value));
 }

@@ -5,6 +5,9 @@
 #include "ClockState.h"
 #include "FontStyle.h"
 
+// Stages a programme can hold; Name16 and on were added after the Windows program.
+inline constexpr int kMaxStages = 30;
+
 // The labels the clock core writes to.
 enum class ClockLabel { lbl, lbl1, l_ms_a, l_ms_b, lbl_Group, lbl_limitA, lbl_limitB };
 
@@ -48,10 +51,11 @@ public:
     virtual void ApplyClockFont(Cue cue, Side side, bool emphasize, const ActiveSide& active) = 0;
     virtual void EmphasizeActiveSide(const ActiveSide& active) = 0;
     // Side names and clocks for a stage: `show` is its Show value (0 side A, 1 side B, 2 both),
-    // `singleClock` whether only lbl shows.
-    virtual void ArrangeStageLabels(int show, bool singleClock) = 0;
+    // `singleClock` whether only lbl shows. A neutral stage shows no side name; an untimed one
+    // shows no clock either, only the stage name.
+    virtual void ArrangeStageLabels(int show, bool singleClock, StageArrangement kind) = 0;
 
-    // Item k (1..15) of the choose-stage submenu.
+    // Item k (1..kMaxStages) of the choose-stage submenu.
     virtual void SetStageMenuItem(int k, const std::string& caption, bool visible) = 0;
 
     // The core enabled or disabled a side's timer (Timer1 for A, Timer2 for B).

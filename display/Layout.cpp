@@ -13,6 +13,11 @@ ButtonLayout LayoutButtons(int screenW, int screenH, int buttonW) {
 
 int CentreLeft(int avail, int width) { return (avail - width) / 2; }
 
+int StoredPosition(int value) {
+    constexpr int kFar = 1 << 20;
+    return value < -kFar ? -kFar : value > kFar ? kFar : value;
+}
+
 int MirrorLeft(int screenW, int leftA, int widthA) { return screenW - leftA - widthA; }
 
 StageLabelPlaces ArrangeStageLabelPlaces(int windowW, int show, bool singleClock,

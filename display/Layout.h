@@ -24,6 +24,10 @@ ButtonLayout LayoutButtons(int screenW, int screenH, int buttonW = 85);
 // Left that centres something `width` wide in `avail`.
 int CentreLeft(int avail, int width);
 
+// A stored position, held within a million pixels of the origin: any screen lies well inside,
+// and sums with widths, heights and margins stay far from the integer limits.
+int StoredPosition(int value);
+
 // lbl_limitB mirrors lbl_limitA about the screen's vertical centre line, with A's width.
 int MirrorLeft(int screenW, int leftA, int widthA);
 

@@ -15,6 +15,7 @@
 #include "DebateClock.h"
 #include "GifAnimator.h"
 #include "Keys.h"
+#include "Layout.h"
 #include "OperatorConsole.h"
 #include "SettingsFile.h"
 #include "main.h"
@@ -206,11 +207,13 @@ void TfrmMain::FitPositionsToScreen() {
     const bool scaled = !scale.IsIdentity();
     if (scaled) {
         auto y = [&](const char* section, const char* key, QWidget* w) {
-            if (Stored(s, section, key)) w->move(w->x(), scale.Y(s.ReadNumber(section, key, 0)));
+            if (Stored(s, section, key))
+                w->move(w->x(), scale.Y(layout::StoredPosition(s.ReadNumber(section, key, 0))));
         };
         auto x = [&](const char* key, QWidget* w) {
             if (Stored(s, sys::kSection, key))
-                w->move(scale.X(s.ReadNumber(sys::kSection, key, 0)), w->y());
+                w->move(scale.X(layout::StoredPosition(s.ReadNumber(sys::kSection, key, 0))),
+                        w->y());
         };
         y(keys::timelabel::kSection, keys::timelabel::kTop, lbl);
         y(sys::kSection, sys::kTop1, label_title1);

@@ -119,7 +119,7 @@ OperatorConsole::View OperatorConsole::Read(TfrmMain& main) {
     View v;
     const int current = std::as_const(main.Engine()).State().CurrentStage;
     int nextNumber = 1;
-    for (int k = 1; k <= 15; ++k) {
+    for (int k = 1; k <= kMaxStages; ++k) {
         const QAction* item = main.StageItems[static_cast<size_t>(k - 1)];
         if (!item->isVisible()) continue;
         if (k == current) v.currentRow = static_cast<int>(v.stages.size());

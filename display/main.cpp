@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QUrl>
+#include <filesystem>
 #include <optional>
 
 #include "AALabel.h"
@@ -32,6 +33,7 @@
 #include "Layout.h"
 #include "MediaPlayer.h"
 #include "MessageBox.h"
+#include "RunRecord.h"
 #include "SettingsFile.h"
 #include "StoredFont.h"
 #include "TextHelpers.h"
@@ -237,6 +239,7 @@ void TfrmMain::BuildActions() {
     Action_set = makeAction("Action_set", "设置", {}, [this] { Action_setExecute(); });
     Action_about = makeAction("Action_about", "关于", {}, [this] { Action_aboutExecute(); });
     Action_help = makeAction("Action_help", "帮助", {}, [this] { Action_helpExecute(); });
+    Action_record = makeAction("Action_record", "计时记录", {}, [this] { Action_recordExecute(); });
     Action_QUit = makeAction("Action_QUit", "退出", {}, [this] { Action_QUitExecute(); });
 
     PopupMenu = new QMenu(this);
@@ -250,7 +253,7 @@ void TfrmMain::BuildActions() {
     PopupMenu->addAction(Action_NextTime);
     N_ChooseGroup = PopupMenu->addMenu(QStringLiteral("选择阶段"));
     N_ChooseGroup->setObjectName(QStringLiteral("N_ChooseGroup"));
-    for (int k = 1; k <= 15; ++k) {
+    for (int k = 1; k <= kMaxStages; ++k) {
         auto* item = N_ChooseGroup->addAction(QString::number(k));
         item->setObjectName(QStringLiteral("N") + QString::number(k) + QStringLiteral("1"));
         item->setData(k);  // the stage number, as the item's Tag
@@ -260,6 +263,7 @@ void TfrmMain::BuildActions() {
     }
     PopupMenu->addSeparator();
     PopupMenu->addAction(Action_set);
+    PopupMenu->addAction(Action_record);
     BuildSoundActions();
     PopupMenu->addSeparator();
     N_Button = PopupMenu->addAction(QStringLiteral("按钮显示"));
@@ -412,6 +416,27 @@ void TfrmMain::OpenSettings() {
     engine_->SelectFirstStage();
 }
 
+void TfrmMain::OpenRecord() {
+    const std::filesystem::path file =
+        std::filesystem::path(settings_->FileName()).parent_path() / runrecord::kFileName;
+    const QString name = QString::fromStdString(file.string());
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) {
+        ShowMessageBox(DialogParent(), QStringLiteral("提示"),
+                       QStringLiteral("还没有计时记录：\n%1\n\n每次计时结束后会在这里添加一行。")
+                           .arg(QDir::toNativeSeparators(name)),
+                       MessageIcon::Information);
+        return;
+    }
+    if (!helpOpener_ || !helpOpener_(QUrl::fromLocalFile(name))) {
+        ShowMessageBox(DialogParent(), QStringLiteral("错误"),
+                       QStringLiteral("无法打开计时记录：\n%1\n\n没有找到能打开它的程序。"
+                                      "请安装 xdg-utils 和表格程序，或直接打开这个文件。")
+                           .arg(QDir::toNativeSeparators(name)),
+                       MessageIcon::Error);
+    }
+}
+
 void TfrmMain::OpenHelp() {
     const QString document = FindHelpDocument(QDir::currentPath(), helpDocuments_);
     if (document.isEmpty()) {
@@ -512,14 +537,18 @@ void TfrmMain::EmphasizeActiveSide(const ActiveSide& active) {
     emphasised->setFontStyle(styles);
 }
 
-void TfrmMain::ArrangeStageLabels(int show, bool singleClock) {
+void TfrmMain::ArrangeStageLabels(int show, bool singleClock, StageArrangement kind) {
     const layout::StageLabelPlaces places = layout::ArrangeStageLabelPlaces(
         width(), show, singleClock,
         {label_true->width(), Label_false->width(), lbl->width(), lbl1->width()});
     label_true->move(places.labelTrueLeft, label_true->y());
     Label_false->move(places.labelFalseLeft, Label_false->y());
-    label_true->setVisible(places.labelTrueVisible);
-    Label_false->setVisible(places.labelFalseVisible);
+    // A neutral stage belongs to no side; an untimed one shows its name alone.
+    const bool sides = kind == StageArrangement::Sides;
+    label_true->setVisible(sides && places.labelTrueVisible);
+    Label_false->setVisible(sides && places.labelFalseVisible);
+    lbl->setVisible(kind != StageArrangement::Untimed);
+    l_ms_a->setVisible(kind != StageArrangement::Untimed);
     lbl1->setVisible(places.lbl1Visible);
     lbl->move(places.lblLeft, lbl->y());
     if (places.lbl1Visible) lbl1->move(places.lbl1Left, lbl1->y());
@@ -568,7 +597,15 @@ void TfrmMain::ApplyButtonVisibility() {
 }
 
 void TfrmMain::RestorePositions() {
-    SettingsFile& s = *settings_;
+    const SettingsFile& settings = *settings_;
+    // Every stored position passes through StoredPosition: a hand-edited 2147483647 must not
+    // wrap around when a height or a margin is added to it.
+    struct {
+        const SettingsFile& file;
+        int ReadNumber(const char* section, const char* key, int defaultValue) const {
+            return layout::StoredPosition(file.ReadNumber(section, key, defaultValue));
+        }
+    } s{settings};
     const int W = width();
     const int H = height();
 
@@ -700,7 +737,12 @@ void TfrmMain::SetLabelText(ClockLabel label, const std::string& text) {
     AALabel* target = Label(label);
     const QString caption = Q(text);
     if (caption == target->caption()) return;
+    const int width = target->width();
     target->setCaption(caption);
+    // A clock text of another width ("+0:07" after "0:00") takes its tenths digit along.
+    if (target->width() == width) return;
+    if (label == ClockLabel::lbl) PlaceTenthsA();
+    if (label == ClockLabel::lbl1) PlaceTenthsB();
 }
 
 // Drawn a moment later, so that a cue's new look (given right after the text) is the one drawn.
@@ -737,7 +779,7 @@ void TfrmMain::SetClockFontStyle(ClockLabel label, FontStyleSet styles) {
 }
 
 void TfrmMain::SetStageMenuItem(int k, const std::string& caption, bool visible) {
-    if (k < 1 || k > 15) return;
+    if (k < 1 || k > kMaxStages) return;
     StageItems[k - 1]->setText(Q(caption));
     StageItems[k - 1]->setVisible(visible);
 }

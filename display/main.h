@@ -47,7 +47,7 @@ class TickAdapter;
 //   Timer1, Timer2             side A's and side B's 100 ms timers, run by the TickAdapter
 //   OrvoPlayer                 the media player
 //   PopupMenu                  the right-click menu; N_ChooseGroup its stage submenu with the
-//                              items N11 ... N151 (StageItems), N_Button shows the button row,
+//                              items N11 ... N301 (StageItems), N_Button shows the button row,
 //                              N10 minimises
 //   Action_*                   the commands with their function keys
 // Handlers keep their component names (N11Click, N10Click, Action_PriTimeExecute ...) and
@@ -93,6 +93,7 @@ public:
     void N11Click(int tag);
     void Action_setExecute() { OpenSettings(); }
     void Action_helpExecute() { OpenHelp(); }
+    void Action_recordExecute() { OpenRecord(); }
     void Action_aboutExecute() { ShowAbout(); }
     void Action_QUitExecute() { close(); }
     void N10Click() { Minimise(); }
@@ -124,7 +125,7 @@ public:
     void SetClockFontStyle(ClockLabel label, FontStyleSet styles) override;
     void ApplyClockFont(Cue cue, Side side, bool emphasize, const ActiveSide& active) override;
     void EmphasizeActiveSide(const ActiveSide& active) override;
-    void ArrangeStageLabels(int show, bool singleClock) override;
+    void ArrangeStageLabels(int show, bool singleClock, StageArrangement kind) override;
     void SetStageMenuItem(int k, const std::string& caption, bool visible) override;
     void TimerEnabledChanged(Side timer, bool enabled) override;
     void ShowMessage(const std::string& caption, const std::string& text,
@@ -181,7 +182,7 @@ public:
 
     QMenu* PopupMenu = nullptr;
     QMenu* N_ChooseGroup = nullptr;
-    std::array<QAction*, 15> StageItems{};  // N11, N21 ... N151
+    std::array<QAction*, kMaxStages> StageItems{};  // N11, N21 ... N151, N161 ... N301
     QAction* N_Button = nullptr;
     QAction* N10 = nullptr;
     QMenu* N_Screens = nullptr;
@@ -195,6 +196,7 @@ public:
     QAction* Action_set = nullptr;
     QAction* Action_about = nullptr;
     QAction* Action_help = nullptr;
+    QAction* Action_record = nullptr;
     QAction* Action_QUit = nullptr;
     QAction* Action_forward = nullptr;  // the clicker's forward keys
     QAction* N_Mute = nullptr;
@@ -213,6 +215,8 @@ protected:
 private:
     void OpenSettings();
     void OpenHelp();
+    // Opens the record of runs with the help's opener.
+    void OpenRecord();
     void ShowAbout();
     void Minimise();
     void ToggleButtonRow();

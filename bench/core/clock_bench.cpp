@@ -30,7 +30,7 @@ public:
     void SetClockFontStyle(ClockLabel, FontStyleSet) override {}
     void ApplyClockFont(Cue, Side, bool, const ActiveSide&) override {}
     void EmphasizeActiveSide(const ActiveSide&) override {}
-    void ArrangeStageLabels(int, bool) override {}
+    void ArrangeStageLabels(int, bool, StageArrangement) override {}
     void SetStageMenuItem(int, const std::string&, bool) override {}
     void TimerEnabledChanged(Side, bool) override {}
     void ShowMessage(const std::string&, const std::string&, MessageIcon) override {}

@@ -102,9 +102,12 @@ public:
         journal_.push_back("emphasize");
         calls.push_back("emphasize " + Describe(active));
     }
-    void ArrangeStageLabels(int show, bool singleClock) override {
+    void ArrangeStageLabels(int show, bool singleClock, StageArrangement kind) override {
         journal_.push_back("arrange");
-        calls.push_back("arrange show " + std::to_string(show) + (singleClock ? " one" : " two"));
+        calls.push_back("arrange show " + std::to_string(show) + (singleClock ? " one" : " two") +
+                        (kind == StageArrangement::Neutral   ? " neutral"
+                         : kind == StageArrangement::Untimed ? " untimed"
+                                                             : ""));
     }
     void SetStageMenuItem(int k, const std::string& caption, bool v) override {
         menu[k] = {caption, v};

@@ -185,7 +185,9 @@ TEST_F(StageProgramme, MenuShowsNamedStagesAndTheFirst) {
     Stage(3, {{"Name", "   "}});
     Stage(12, {{"Name", "结辩"}});
     clock->FillStageMenu();
-    ASSERT_EQ(display.menu.size(), 15u);
+    // Items 16 to 30 are there and hidden for a file of 15 or fewer stages.
+    ASSERT_EQ(display.menu.size(), 30u);
+    for (int k = 16; k <= 30; ++k) EXPECT_FALSE(display.menu[k].visible) << k;
     EXPECT_EQ(display.menu[1].caption, "1 ");
     EXPECT_TRUE(display.menu[1].visible);
     EXPECT_EQ(display.menu[2].caption, "2 立论");

@@ -97,18 +97,18 @@ private slots:
         for (QAction* a : w.window->PopupMenu->actions())
             texts << (a->isSeparator() ? QStringLiteral("-") : a->text().section(u'\t', 0, 0));
         QStringList expected;
-        for (const char* text : {"开始/切换",  "开始/切换/下一阶段",
-                                 "停止",       "暂停",
-                                 "-",          "上一阶段",
-                                 "下一阶段",   "选择阶段",
-                                 "-",          "设置",
-                                 "试听提示音", "静音",
-                                 "-",          "显示屏幕",
-                                 "控制台",     "适应屏幕",
-                                 "-",          "按钮显示",
-                                 "最小化",     "-",
-                                 "关于",       "帮助",
-                                 "退出"})
+        for (const char* text : {"开始/切换", "开始/切换/下一阶段",
+                                 "停止",      "暂停",
+                                 "-",         "上一阶段",
+                                 "下一阶段",  "选择阶段",
+                                 "-",         "设置",
+                                 "计时记录",  "试听提示音",
+                                 "静音",      "-",
+                                 "显示屏幕",  "控制台",
+                                 "适应屏幕",  "-",
+                                 "按钮显示",  "最小化",
+                                 "-",         "关于",
+                                 "帮助",      "退出"})
             expected << QString::fromUtf8(text);
         QCOMPARE(texts, expected);
         QCOMPARE(w.window->Action_start->shortcut(), QKeySequence(Qt::Key_F5));
@@ -259,6 +259,133 @@ private slots:
         QTest::mouseRelease(m.label_title2, Qt::LeftButton, {}, QPoint(3, 3));
         m.lblMouseMove(m.label_title1, Qt::RightButton, QPoint(500, 500));
         QCOMPARE(m.label_title1->pos(), title);
+    }
+
+    // Neutral stages show no side name; an untimed one shows its name alone, and the next stage
+    // brings everything back.
+    void neutralAndUntimedStages() {
+        WindowUnderTest w([](SettingsFile& s) {
+            s.WriteText("Group", "Name1", "休息");
+            s.WriteText("Group", "Time1", "05:00");
+            s.WriteNumber("Group", "Show1", 2);
+            s.WriteFlag("Group", "Neutral1", true);
+            s.WriteText("Group", "Name2", "评委点评");
+            s.WriteFlag("Group", "Neutral2", true);
+            s.WriteText("Group", "Name3", "自由辩论");
+            s.WriteText("Group", "Time3", "04:00");
+            s.WriteNumber("Group", "Show3", 2);
+        });
+        TfrmMain& m = *w.window;
+        QVERIFY(m.label_true->isHidden());
+        QVERIFY(m.Label_false->isHidden());
+        QVERIFY(!m.lbl->isHidden());
+        QVERIFY(!m.l_ms_a->isHidden());
+        QVERIFY(m.lbl1->isHidden());
+        QCOMPARE(m.lbl->x(), (kW - m.lbl->width()) / 2);
+
+        m.N11Click(2);
+        QVERIFY(m.lbl->isHidden());
+        QVERIFY(m.l_ms_a->isHidden());
+        QVERIFY(m.lbl1->isHidden());
+        QVERIFY(m.l_ms_b->isHidden());
+        QVERIFY(m.label_true->isHidden());
+        QVERIFY(!m.lbl_Group->isHidden());
+        QCOMPARE(m.lbl_Group->caption(), QStringLiteral("评委点评"));
+        m.cmdStartClick();
+        QVERIFY(!m.Engine().Timer1Enabled());
+
+        m.N11Click(3);
+        QVERIFY(!m.lbl->isHidden());
+        QVERIFY(!m.l_ms_a->isHidden());
+        QVERIFY(!m.lbl1->isHidden());
+        QVERIFY(!m.label_true->isHidden());
+        QVERIFY(!m.Label_false->isHidden());
+    }
+
+    // Overtime's "+0:07" is wider than the clock it replaces: the tenths digit moves along.
+    void widerClockTextTakesItsTenthsAlong() {
+        WindowUnderTest w(FiveStages);
+        TfrmMain& m = *w.window;
+        m.N11Click(3);
+        for (auto [clock, tenths, text] : {std::tuple{ClockLabel::lbl, m.l_ms_a, "+10:07"},
+                                           {ClockLabel::lbl1, m.l_ms_b, "+10:07"}}) {
+            AALabel* label = clock == ClockLabel::lbl ? m.lbl : m.lbl1;
+            const int before = label->width();
+            m.SetLabelText(clock, text);
+            QVERIFY(label->width() > before);
+            QCOMPARE(tenths->x(), label->x() + label->width() + 5);
+        }
+    }
+
+    void stageMenuHoldsThirty() {
+        WindowUnderTest w([](SettingsFile& s) {
+            s.WriteText("Group", "Name1", "a");
+            s.WriteText("Group", "Name2", "b");
+            s.WriteText("Group", "Name30", "last");
+            s.WriteText("Group", "Time30", "01:00");
+        });
+        TfrmMain& m = *w.window;
+        QCOMPARE(m.N_ChooseGroup->actions().size(), 30);
+        QCOMPARE(m.StageItems[29]->objectName(), QStringLiteral("N301"));
+        QCOMPARE(m.StageItems[29]->text(), QStringLiteral("30 last"));
+        QVERIFY(m.StageItems[29]->isVisible());
+        QVERIFY(!m.StageItems[15]->isVisible());
+        m.StageItems[29]->trigger();
+        QCOMPARE(m.Engine().State().CurrentStage, 30);
+        QCOMPARE(m.lbl_Group->caption(), QStringLiteral("last"));
+    }
+
+    void recordMenuItemOpensTheRecord() {
+        WindowUnderTest w;
+        TfrmMain& m = *w.window;
+        QList<QUrl> opened;
+        bool opens = true;
+        m.SetHelpOpener([&](const QUrl& url) {
+            opened << url;
+            return opens;
+        });
+        const QString record = w.Path(QStringLiteral("计时记录.csv"));
+        // No run recorded yet: said, nothing opened.
+        m.Action_record->trigger();
+        QVERIFY(opened.isEmpty());
+        QCOMPARE(w.boxes.size(), size_t(1));
+        QCOMPARE(w.boxes[0].icon, MessageIcon::Information);
+
+        QVERIFY(QFile(record).open(QIODevice::WriteOnly));
+        m.Action_record->trigger();
+        QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(record)});
+        QCOMPARE(w.boxes.size(), size_t(1));
+
+        opens = false;
+        m.Action_record->trigger();
+        QCOMPARE(w.boxes.size(), size_t(2));
+        QCOMPARE(w.boxes[1].caption, QStringLiteral("错误"));
+        QVERIFY(w.boxes[1].text.contains(record));
+    }
+
+    // Hand-edited positions at the integer limits: nothing wraps around to the other side.
+    void positionsAtTheIntegerLimits() {
+        WindowUnderTest w([](SettingsFile& s) {
+            s.WriteNumber("TIMELABEL", "Top", 2147483647);
+            s.WriteNumber("SYSTEM", "TOP1", 2147483647);
+            s.WriteNumber("SYSTEM", "LimitLeft", -2147483647 - 1);
+            s.WriteNumber("SYSTEM", "LimitTop", 100);
+            s.WriteNumber("SYSTEM", "LableTop", 2147483647);
+        });
+        TfrmMain& m = *w.window;
+        // Lost beyond the bottom edge, the clock and titles are brought back within reach.
+        QVERIFY2(m.lbl->y() > 0 && m.lbl->y() < kH, qPrintable(QString::number(m.lbl->y())));
+        QVERIFY2(m.label_title1->y() > 0 && m.label_title1->y() < kH,
+                 qPrintable(QString::number(m.label_title1->y())));
+        // The second title's default lies below the first, not wrapped round to the top.
+        QVERIFY2(
+            m.label_title2->y() >= m.label_title1->y(),
+            qPrintable(QStringLiteral("%1 %2").arg(m.label_title2->y()).arg(m.label_title1->y())));
+        // Side A's counter far to the left is brought back; side B's mirrors it on the right.
+        QVERIFY2(m.lbl_limitA->x() + m.lbl_limitA->width() > 0,
+                 qPrintable(QString::number(m.lbl_limitA->x())));
+        QCOMPARE(m.lbl_limitB->x(), kW - m.lbl_limitA->x() - m.lbl_limitA->width());
+        QVERIFY2(m.lbl_limitB->x() < kW, qPrintable(QString::number(m.lbl_limitB->x())));
     }
 
     void storedPositionsAreCorrected() {

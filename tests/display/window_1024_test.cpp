@@ -24,7 +24,7 @@ private slots:
         TfrmMain& m = *w.window;
         m.lbl->resize(98, m.lbl->height());
         m.lbl1->resize(98, m.lbl1->height());
-        m.ArrangeStageLabels(2, false);
+        m.ArrangeStageLabels(2, false, StageArrangement::Sides);
         QCOMPARE(m.lbl->x(), 207);
         QCOMPARE(m.lbl1->x(), 719);
         QCOMPARE(m.l_ms_a->x(), 310);

@@ -1,0 +1,79 @@
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "ClockFixture.h"
+#include "RunRecord.h"
+
+namespace {
+
+class Record : public ClockFixture {
+protected:
+    std::string File() { return dir + "/" + runrecord::kFileName; }
+    // The record's lines without the mark, each without its date and time.
+    std::vector<std::string> Lines() {
+        std::ifstream in(File(), std::ios::binary);
+        std::ostringstream all;
+        all << in.rdbuf();
+        std::string text = all.str();
+        EXPECT_EQ(text.rfind("\xEF\xBB\xBF", 0), 0u);
+        std::vector<std::string> lines;
+        std::istringstream stream(text.substr(3));
+        for (std::string line; std::getline(stream, line);) {
+            EXPECT_EQ(line.back(), '\r');
+            line.pop_back();
+            lines.push_back(lines.empty() ? line : line.substr(line.find(',') + 1));
+        }
+        return lines;
+    }
+};
+
+TEST_F(Record, OneLinePerTurnWithHowItEnded) {
+    Ini("SYSTEM", {{"Name_True", "正方"}, {"Name_False", "反方"}});
+    Stage(1, {{"Name", "自由辩论"}, {"Time", "0:02"}, {"Show", "2"}, {"Overtime", "1"}});
+    Load(1);
+    clock->cmdStartClick();
+    Tick(5);
+    clock->Action_pauseExecute();
+    clock->Action_pauseExecute();
+    clock->Action_pauseExecute();
+    clock->Action_pauseExecute();
+    Tick(10);
+    clock->cmdStartClick();  // side A switched after 1.5 s
+    Tick(20 + 13);           // side B runs out, 1.3 s of overtime
+    clock->Action_stopExecute();
+    EXPECT_EQ(Lines(), (std::vector<std::string>{
+                           "日期时间,阶段,名称,方,标准时间,用时,超时,暂停次数,结束",
+                           "1,自由辩论,正方,0:02,0:01.5,0:00.0,2,切换",
+                           "1,自由辩论,反方,0:02,0:02.0,0:01.3,0,停止",
+                       }));
+}
+
+TEST_F(Record, TimeOutAndHandOver) {
+    Stage(1, {{"Name", "a,b"}, {"Time", "0:01"}, {"Show", "2"}, {"AutoSwitch", "1"}});
+    Stage(2, {{"Name", "休息"}, {"Time", "0:01"}, {"Neutral", "1"}});
+    Load(1);
+    clock->cmdStartClick();
+    Tick(30);
+    clock->N11Click(2);
+    clock->cmdStartClick();
+    Tick(30);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{
+                           "日期时间,阶段,名称,方,标准时间,用时,超时,暂停次数,结束",
+                           "1,\"a,b\",正方,0:01,0:01.0,,0,超时",
+                           "1,\"a,b\",反方,0:01,0:01.0,,0,超时",
+                           "2,休息,,0:01,0:01.0,,0,超时",
+                       }));
+}
+
+TEST_F(Record, OffWritesNothing) {
+    Ini("SYSTEM", {{"Record", "0"}});
+    Stage(1, {{"Time", "0:01"}});
+    Load(1);
+    clock->cmdStartClick();
+    Tick(30);
+    EXPECT_EQ(clock->GetRunState(), RunState::Stopped);
+    EXPECT_FALSE(std::filesystem::exists(File()));
+}
+
+}  // namespace
