@@ -127,6 +127,7 @@ void DebateClock::LoadStage() {
     display_.SetLabelText(ClockLabel::lbl_Group,
                           settings_.ReadText(kGroup, StageKey(keys::group::kName),
                                              "第" + std::to_string(s.CurrentStage) + "阶段"));
+    display_.StageLoaded(s.CurrentStage);
 
     const ClockTime standard{s.StdMinutes, s.StdSeconds, 0};
     ShowClockText(ClockLabel::lbl, standard, s.StdMinutes);

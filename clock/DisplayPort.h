@@ -61,6 +61,9 @@ public:
     // The core enabled or disabled a side's timer (Timer1 for A, Timer2 for B).
     virtual void TimerEnabledChanged(Side timer, bool enabled) = 0;
 
+    // Stage `stage` has been loaded (its name, times and options are what the window shows).
+    virtual void StageLoaded(int stage) { static_cast<void>(stage); }
+
     virtual void ShowMessage(const std::string& caption, const std::string& text,
                              MessageIcon icon) = 0;
 };

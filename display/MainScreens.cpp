@@ -325,7 +325,7 @@ void WriteFitted(TfrmMain& m, const LayoutScale& scale, bool placesScaled) {
     m.lbl_limitB->move(m.width() - m.lbl_limitA->x() - m.lbl_limitA->width(), m.lbl_limitA->y());
     m.SavePositions();
     // The current stage again, so the clocks and names are centred at their new sizes.
-    m.Engine().N11Click(std::as_const(m.Engine()).State().CurrentStage);
+    m.Engine().N11Click(m.CurrentStage());
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ OperatorConsole::OperatorConsole(TfrmMain& main) : QWidget(&main, Qt::Window), m
 
 OperatorConsole::View OperatorConsole::Read(TfrmMain& main) {
     View v;
-    const int current = std::as_const(main.Engine()).State().CurrentStage;
+    const int current = main.CurrentStage();
     int nextNumber = 1;
     for (int k = 1; k <= kMaxStages; ++k) {
         const QAction* item = main.StageItems[static_cast<size_t>(k - 1)];

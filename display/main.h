@@ -128,6 +128,7 @@ public:
     void ArrangeStageLabels(int show, bool singleClock, StageArrangement kind) override;
     void SetStageMenuItem(int k, const std::string& caption, bool visible) override;
     void TimerEnabledChanged(Side timer, bool enabled) override;
+    void StageLoaded(int stage) override { currentStage_ = stage; }
     void ShowMessage(const std::string& caption, const std::string& text,
                      MessageIcon icon) override;
 
@@ -148,6 +149,8 @@ public:
     screenfit::LayoutScale CurrentLayoutScale() const;
     // Mute ("静音", key M): every cue silent; kept as [SOUND] Mute. The console shows it.
     bool Muted() const { return muted_; }
+    // The stage loaded last, as the engine reported it.
+    int CurrentStage() const { return currentStage_; }
     void SetMuted(bool muted);
     // [SOUND] Volume and Mute into the media player: at appearance load.
     void LoadSoundLevel();
@@ -258,6 +261,7 @@ private:
     HelpOpener helpOpener_;
     QStringList helpDocuments_;
     QString preparedA_, preparedB_;  // the next captions last drawn ahead for lbl and lbl1
+    int currentStage_ = 0;           // as the engine last reported it
     bool startupRefused_ = false;
     bool closed_ = false;
     QString screenName_;
