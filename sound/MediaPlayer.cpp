@@ -218,42 +218,80 @@ struct MediaPlayer::Impl {
         FileStamp stamp;
         Mix_Music* music = nullptr;
     };
-    static constexpr size_t kMaxSpares = 4;
-    std::map<std::string, Spare> spares;  // touched only while no job runs
+    // The cue sounds of a programme (start, alarm, countdown, time-out, two limit stops) with
+    // room to spare.
+    static constexpr size_t kMaxSpares = 8;
+    std::map<std::string, Spare> spares;  // touched only on the caller's thread
     std::vector<Mix_Music*> retired;      // played MIDI copies waiting to be freed
+    std::vector<std::string> pending;     // files waiting for a spare
 
-    // The worker's one job: free what was handed over, then prepare one spare.
+    // The worker's job: free what was handed over, then prepare a spare of each file in turn.
+    // Each copy is ready for taking as soon as `jobLoaded` counts it.
     std::thread job;
     std::atomic<bool> jobDone{true};
-    std::string jobPath;
-    FileStamp jobStamp;
-    Mix_Music* jobResult = nullptr;
+    std::atomic<size_t> jobLoaded{0};
+    size_t jobTaken = 0;
+    std::vector<std::string> jobPaths;
+    std::vector<FileStamp> jobStamps;
+    std::vector<Mix_Music*> jobResults;
 
-    void CollectJob(bool wait) {
-        if (!job.joinable()) return;
-        if (!wait && !jobDone.load()) return;
-        job.join();
-        if (jobResult) {
-            auto old = spares.find(jobPath);
-            if (old != spares.end()) Mix_FreeMusic(old->second.music);
-            spares[jobPath] = Spare{jobStamp, jobResult};
-            jobResult = nullptr;
+    // Waits until the worker has made the copy of `path` it is making, not for the rest.
+    void WaitFor(const std::string& path) const {
+        for (size_t i = jobTaken; i < jobPaths.size(); ++i) {
+            if (jobPaths[i] != path) continue;
+            while (jobLoaded.load(std::memory_order_acquire) <= i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return;
         }
     }
 
-    void StartJob(const std::string& prepare) {
-        if (job.joinable()) return;
-        if (prepare.empty() && retired.empty()) return;
-        if (!prepare.empty() && spares.size() >= kMaxSpares && !spares.count(prepare)) {
-            retired.push_back(spares.begin()->second.music);
-            spares.erase(spares.begin());
+    // Takes in the copies the worker has finished; with `wait`, waits for the rest first.
+    void CollectJob(bool wait) {
+        if (!job.joinable()) return;
+        if (wait) job.join();
+        const size_t loaded = jobLoaded.load(std::memory_order_acquire);
+        for (; jobTaken < loaded; ++jobTaken) {
+            Mix_Music* copy = jobResults[jobTaken];
+            if (!copy) continue;
+            auto old = spares.find(jobPaths[jobTaken]);
+            if (old != spares.end()) retired.push_back(old->second.music);
+            spares[jobPaths[jobTaken]] = Spare{jobStamps[jobTaken], copy};
         }
-        jobPath = prepare;
-        jobStamp = prepare.empty() ? FileStamp{} : StampOf(prepare);
+        if (!wait && !jobDone.load()) return;
+        if (job.joinable()) job.join();
+        jobPaths.clear();
+        jobStamps.clear();
+        jobResults.clear();
+        jobTaken = 0;
+    }
+
+    // Queues a spare of `prepare` (none when empty) and starts the worker on whatever waits,
+    // unless it is busy: then the next open or collection starts it.
+    void StartJob(const std::string& prepare) {
+        if (!prepare.empty() && std::find(pending.begin(), pending.end(), prepare) == pending.end())
+            pending.push_back(prepare);
+        if (job.joinable()) return;
+        if (pending.empty() && retired.empty()) return;
+        for (const std::string& path : pending) {
+            if (spares.size() + jobPaths.size() >= kMaxSpares && !spares.empty() &&
+                !spares.count(path)) {
+                retired.push_back(spares.begin()->second.music);
+                spares.erase(spares.begin());
+            }
+            jobPaths.push_back(path);
+            jobStamps.push_back(StampOf(path));
+        }
+        pending.clear();
+        jobResults.assign(jobPaths.size(), nullptr);
+        jobLoaded = 0;
+        jobTaken = 0;
         jobDone = false;
         job = std::thread([this, toFree = std::move(retired)] {
             for (Mix_Music* m : toFree) Mix_FreeMusic(m);
-            if (!jobPath.empty()) jobResult = LoadMusic(jobPath, Kind::Midi);
+            for (size_t i = 0; i < jobPaths.size(); ++i) {
+                jobResults[i] = LoadMusic(jobPaths[i], Kind::Midi);
+                jobLoaded.store(i + 1, std::memory_order_release);
+            }
             jobDone = true;
         });
         retired.clear();
@@ -261,6 +299,7 @@ struct MediaPlayer::Impl {
 
     void FreeSpares() {
         CollectJob(true);
+        pending.clear();
         for (auto& [path, spare] : spares) Mix_FreeMusic(spare.music);
         spares.clear();
         for (Mix_Music* m : retired) Mix_FreeMusic(m);
@@ -371,9 +410,14 @@ void MediaPlayer::Open() {
     if (kind == Kind::Midi) {
         const std::string& font = impl_->SoundFont();
         if (font.empty()) Fail(path, "no General MIDI sound font installed");
-        // Wait for the worker only when it prepares this very file (a fresh load would take
-        // longer) or when the font changes under it.
-        impl_->CollectJob(impl_->jobPath == path || font != impl_->fontInUse);
+        // Wait for the worker only while it prepares this very file (a fresh load would take
+        // longer), or for all of it when the font changes under it.
+        if (font != impl_->fontInUse) {
+            impl_->CollectJob(true);
+        } else {
+            impl_->WaitFor(path);
+            impl_->CollectJob(false);
+        }
         impl_->UseSoundFont(font);
         music = impl_->TakeSpare(path);
     }
@@ -382,6 +426,38 @@ void MediaPlayer::Open() {
     impl_->music = music;
     impl_->kind = kind;
     impl_->StartJob(kind == Kind::Midi ? path : std::string());
+}
+
+bool MediaPlayer::PrepareMidi(const std::vector<std::string>& paths) {
+    std::vector<std::string> midi;
+    for (const std::string& path : paths) {
+        try {
+            if (Inspect(path) == Kind::Midi &&
+                std::find(midi.begin(), midi.end(), path) == midi.end())
+                midi.push_back(path);
+        } catch (const SoundError&) {
+            // Not a sound that could play: its cue reports it when it comes.
+        }
+    }
+    if (midi.empty()) return true;
+    const std::string& font = impl_->SoundFont();
+    if (font.empty()) return false;
+    try {
+        impl_->OpenDevice();
+    } catch (const SoundError&) {
+        return false;
+    }
+    // Whatever the worker does now finishes first, so that all of these go in one job.
+    impl_->CollectJob(true);
+    impl_->UseSoundFont(font);
+    for (const std::string& path : midi) {
+        auto spare = impl_->spares.find(path);
+        if (spare != impl_->spares.end() && spare->second.stamp == StampOf(path)) continue;
+        if (std::find(impl_->pending.begin(), impl_->pending.end(), path) == impl_->pending.end())
+            impl_->pending.push_back(path);
+    }
+    impl_->StartJob({});
+    return true;
 }
 
 void MediaPlayer::SetVolume(int percent) {
