@@ -4,14 +4,15 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -223,83 +224,109 @@ struct MediaPlayer::Impl {
     static constexpr size_t kMaxSpares = 8;
     std::map<std::string, Spare> spares;  // touched only on the caller's thread
     std::vector<Mix_Music*> retired;      // played MIDI copies waiting to be freed
-    std::vector<std::string> pending;     // files waiting for a spare
 
-    // The worker's job: free what was handed over, then prepare a spare of each file in turn.
-    // Each copy is ready for taking as soon as `jobLoaded` counts it.
+    // The worker: frees what it is handed, then makes a spare of each queued file in turn, and
+    // ends when nothing is left. Files queued while it runs are taken in the same run; each
+    // copy can be taken as soon as it is made.
     std::thread job;
-    std::atomic<bool> jobDone{true};
-    std::atomic<size_t> jobLoaded{0};
+    std::mutex jobMutex;
+    std::condition_variable jobProgress;
+    bool jobRunning = false;             // guarded by jobMutex, as are the four below
+    std::vector<std::string> jobPaths;   // queued in this run, in order
+    std::vector<Mix_Music*> jobResults;  // the copies made of jobPaths[0 .. jobLoaded)
+    size_t jobLoaded = 0;
+    std::vector<Mix_Music*> jobFree;
+    std::vector<FileStamp> jobStamps;  // caller's thread only, as is jobTaken
     size_t jobTaken = 0;
-    std::vector<std::string> jobPaths;
-    std::vector<FileStamp> jobStamps;
-    std::vector<Mix_Music*> jobResults;
 
-    // Waits until the worker has made the copy of `path` it is making, not for the rest.
-    void WaitFor(const std::string& path) const {
-        for (size_t i = jobTaken; i < jobPaths.size(); ++i) {
-            if (jobPaths[i] != path) continue;
-            while (jobLoaded.load(std::memory_order_acquire) <= i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            return;
+    void Work() {
+        std::unique_lock lock(jobMutex);
+        for (;;) {
+            if (!jobFree.empty()) {
+                std::vector<Mix_Music*> toFree;
+                toFree.swap(jobFree);
+                lock.unlock();
+                for (Mix_Music* m : toFree) Mix_FreeMusic(m);
+                lock.lock();
+            } else if (jobLoaded < jobPaths.size()) {
+                const std::string path = jobPaths[jobLoaded];
+                lock.unlock();
+                Mix_Music* copy = LoadMusic(path, Kind::Midi);
+                lock.lock();
+                jobResults[jobLoaded++] = copy;
+                jobProgress.notify_all();
+            } else {
+                jobRunning = false;
+                jobProgress.notify_all();
+                return;
+            }
         }
     }
 
-    // Takes in the copies the worker has finished; with `wait`, waits for the rest first.
+    // Takes in the copies made so far; with `wait`, lets the worker finish first.
     void CollectJob(bool wait) {
-        if (!job.joinable()) return;
-        if (wait) job.join();
-        const size_t loaded = jobLoaded.load(std::memory_order_acquire);
-        for (; jobTaken < loaded; ++jobTaken) {
+        std::unique_lock lock(jobMutex);
+        if (wait) jobProgress.wait(lock, [this] { return !jobRunning; });
+        for (; jobTaken < jobLoaded; ++jobTaken) {
             Mix_Music* copy = jobResults[jobTaken];
             if (!copy) continue;
             auto old = spares.find(jobPaths[jobTaken]);
             if (old != spares.end()) retired.push_back(old->second.music);
             spares[jobPaths[jobTaken]] = Spare{jobStamps[jobTaken], copy};
         }
-        if (!wait && !jobDone.load()) return;
+        if (jobRunning) return;
+        lock.unlock();
         if (job.joinable()) job.join();
         jobPaths.clear();
-        jobStamps.clear();
         jobResults.clear();
+        jobStamps.clear();
+        jobLoaded = 0;
         jobTaken = 0;
     }
 
-    // Queues a spare of `prepare` (none when empty) and starts the worker on whatever waits,
-    // unless it is busy: then the next open or collection starts it.
-    void StartJob(const std::string& prepare) {
-        if (!prepare.empty() && std::find(pending.begin(), pending.end(), prepare) == pending.end())
-            pending.push_back(prepare);
-        if (job.joinable()) return;
-        if (pending.empty() && retired.empty()) return;
-        for (const std::string& path : pending) {
-            if (spares.size() + jobPaths.size() >= kMaxSpares && !spares.empty() &&
-                !spares.count(path)) {
-                retired.push_back(spares.begin()->second.music);
-                spares.erase(spares.begin());
-            }
-            jobPaths.push_back(path);
-            jobStamps.push_back(StampOf(path));
+    // Waits until the worker has made the copy of `path` it has queued, not for the rest.
+    void WaitFor(const std::string& path) {
+        std::unique_lock lock(jobMutex);
+        for (size_t i = jobTaken; i < jobPaths.size(); ++i) {
+            if (jobPaths[i] != path) continue;
+            jobProgress.wait(lock, [&] { return jobLoaded > i; });
+            return;
         }
-        pending.clear();
-        jobResults.assign(jobPaths.size(), nullptr);
-        jobLoaded = 0;
-        jobTaken = 0;
-        jobDone = false;
-        job = std::thread([this, toFree = std::move(retired)] {
-            for (Mix_Music* m : toFree) Mix_FreeMusic(m);
-            for (size_t i = 0; i < jobPaths.size(); ++i) {
-                jobResults[i] = LoadMusic(jobPaths[i], Kind::Midi);
-                jobLoaded.store(i + 1, std::memory_order_release);
-            }
-            jobDone = true;
-        });
+    }
+
+    bool Queued(const std::string& path) {
+        std::lock_guard lock(jobMutex);
+        return std::find(jobPaths.begin() + static_cast<std::ptrdiff_t>(jobTaken), jobPaths.end(),
+                         path) != jobPaths.end();
+    }
+
+    // Queues a spare of `prepare` (none when empty) and hands the worker the retired copies,
+    // starting it when it is not running.
+    void StartJob(const std::string& prepare) {
+        if (prepare.empty() && retired.empty()) return;
+        if (!prepare.empty() && Queued(prepare)) return;
+        if (!prepare.empty() && spares.size() >= kMaxSpares && !spares.count(prepare)) {
+            retired.push_back(spares.begin()->second.music);
+            spares.erase(spares.begin());
+        }
+        const FileStamp stamp = prepare.empty() ? FileStamp{} : StampOf(prepare);
+        std::unique_lock lock(jobMutex);
+        jobFree.insert(jobFree.end(), retired.begin(), retired.end());
         retired.clear();
+        if (!prepare.empty()) {
+            jobPaths.push_back(prepare);
+            jobResults.push_back(nullptr);
+            jobStamps.push_back(stamp);
+        }
+        if (jobRunning) return;
+        jobRunning = true;
+        lock.unlock();
+        if (job.joinable()) job.join();  // a run that has just ended
+        job = std::thread([this] { Work(); });
     }
 
     void FreeSpares() {
         CollectJob(true);
-        pending.clear();
         for (auto& [path, spare] : spares) Mix_FreeMusic(spare.music);
         spares.clear();
         for (Mix_Music* m : retired) Mix_FreeMusic(m);
@@ -447,16 +474,13 @@ bool MediaPlayer::PrepareMidi(const std::vector<std::string>& paths) {
     } catch (const SoundError&) {
         return false;
     }
-    // Whatever the worker does now finishes first, so that all of these go in one job.
-    impl_->CollectJob(true);
+    impl_->CollectJob(font != impl_->fontInUse);
     impl_->UseSoundFont(font);
     for (const std::string& path : midi) {
         auto spare = impl_->spares.find(path);
         if (spare != impl_->spares.end() && spare->second.stamp == StampOf(path)) continue;
-        if (std::find(impl_->pending.begin(), impl_->pending.end(), path) == impl_->pending.end())
-            impl_->pending.push_back(path);
+        impl_->StartJob(path);
     }
-    impl_->StartJob({});
     return true;
 }
 
