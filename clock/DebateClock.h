@@ -166,6 +166,7 @@ private:
     void ApplyClockFont(Cue cue);
     void EmphasizeActiveSide();
     void ShowClockText(ClockLabel label, const ClockTime& clock, int32_t startMinutes);
+    void PrepareNextLook(const ClockTime& clock, int32_t startMinutes);
 
     void StartRun();
     void SwitchTurn();

@@ -144,6 +144,35 @@ void DebateClock::ShowClockTexts() {
     if (clock.Minutes == -1 && clock.Seconds == 59) clock = ClockTime{};
     ShowClockText(label, clock, showA ? s.StdMinutes : s.BMinutes);
     display_.SetLabelText(tenths, std::to_string(clock.Tenths));
+    PrepareNextLook(clock, showA ? s.StdMinutes : s.BMinutes);
+}
+
+// A cue's look is drawn ahead like a caption: when the next whole second of the counting clock
+// is its alarm point or its time-out, by the rules of the ticks that will reach it.
+void DebateClock::PrepareNextLook(const ClockTime& clock, int32_t startMinutes) {
+    const ClockState& s = state_;
+    int32_t minutes = clock.Minutes;
+    int32_t seconds = clock.Seconds;
+    if (clock.Tenths == 0 && --seconds < 0) {
+        seconds = 59;
+        --minutes;
+    }
+    if (minutes < 0) return;
+    ActiveSide active = Emphasis();
+    Cue cue = Cue::TimeOut;
+    if (minutes == 0 && seconds == 0) {
+        active.counting = false;  // the timer is off before the time-out cue
+    } else {
+        const int32_t alarmMinutes = s.ActiveIsA ? s.AlarmMinutes : s.AlarmBMinutes;
+        const int32_t alarmSeconds = s.ActiveIsA ? s.AlarmSeconds : s.AlarmBSeconds;
+        if (minutes * 60 + seconds <= s.CountdownSeconds || minutes != alarmMinutes ||
+            seconds != alarmSeconds)
+            return;
+        cue = Cue::Alarm;
+    }
+    const Side side = s.ActiveIsA || SharedClock() ? Side::A : Side::B;
+    display_.PrepareNextLook(cue, side, !s.SingleClock, active,
+                             ClockText(minutes, seconds, startMinutes, s.AddZero));
 }
 
 // The caption of the next whole second goes along with each clock text: a large clock with a

@@ -32,6 +32,11 @@ public:
     // The caption a clock (lbl or lbl1) will show at its next whole second, so the window can
     // draw it between ticks.
     virtual void PrepareNextCaption(ClockLabel label, const std::string& text) = 0;
+    // The counting clock's next whole second is a cue: there ApplyClockFont(cue, side, emphasize,
+    // active) will dress it while it shows `caption` (and its tenths 0). The window may draw
+    // that look between ticks; at the cue the look is read again and counts as then stored.
+    virtual void PrepareNextLook(Cue cue, Side side, bool emphasize, const ActiveSide& active,
+                                 const std::string& caption) = 0;
     virtual void SetLabelVisible(ClockLabel label, bool visible) = 0;
     virtual bool LabelVisible(ClockLabel label) const = 0;
 

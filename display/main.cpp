@@ -324,6 +324,13 @@ void TfrmMain::ReadLook(AALabel* label, const char* section) {
     label->setLook(look);
 }
 
+LabelLook TfrmMain::StoredLook(const AALabel* label, const char* section) const {
+    LabelLook look = label->look();
+    ReadStoredFont(*settings_, look, section, exeDir_);
+    look.FontSize = CurrentLayoutScale().FontSize(look.FontSize);
+    return look;
+}
+
 void TfrmMain::LoadAppearance() {
     SettingsFile& s = *settings_;
     label_title1->setCaption(
@@ -336,6 +343,7 @@ void TfrmMain::LoadAppearance() {
     OrvoPlayer->MediaFilesClear();
     engine_->LoadAppearance();  // cue sounds and AddZero
     LoadSoundLevel();
+    PrepareCueSounds();
 
     ReadLook(lbl, keys::look::kTimeLabel);
     ReadLook(lbl1, keys::look::kTimeLabel);
@@ -363,6 +371,18 @@ void TfrmMain::LoadAppearance() {
 
     update();
     for (FlatButton* button : Buttons()) button->update();
+}
+
+// A MIDI cue would load its synthesiser on the tick of its first cue: it is made on the
+// player's worker now, while nothing counts.
+void TfrmMain::PrepareCueSounds() {
+    std::vector<std::string> files;
+    for (const char* key : {keys::sound::kStart, keys::sound::kAlarm, keys::sound::kCountdown,
+                            keys::sound::kOver, keys::sound::kLimitA, keys::sound::kLimitB}) {
+        files.push_back(
+            ResolveFileName(settings_->ReadText(keys::sound::kSection, key, ""), programDir_));
+    }
+    OrvoPlayer->PrepareMidi(files);
 }
 
 void TfrmMain::LoadBackground() {
@@ -502,10 +522,20 @@ void TfrmMain::mouseDoubleClickEvent(QMouseEvent* event) {
 // ---------------------------------------------------------------------------------------------
 // Clock presentation
 
+namespace {
+
+const char* CueSection(Cue cue) {
+    return cue == Cue::Alarm     ? keys::look::kAlarm
+           : cue == Cue::TimeOut ? keys::look::kOver
+                                 : keys::look::kTimeLabel;
+}
+
+}  // namespace
+
 void TfrmMain::ApplyClockFont(Cue cue, Side side, bool emphasize, const ActiveSide& active) {
-    const char* section = cue == Cue::Alarm     ? keys::look::kAlarm
-                          : cue == Cue::TimeOut ? keys::look::kOver
-                                                : keys::look::kTimeLabel;
+    const char* section = CueSection(cue);
+    // Captions drawn ahead in the old look are gone with it: the next ones are drawn again.
+    ForgetPrepared();
     if (side == Side::A) {
         ReadLook(lbl, section);
         ReadLook(l_ms_a, section);
@@ -525,6 +555,7 @@ void TfrmMain::ApplyClockFont(Cue cue, Side side, bool emphasize, const ActiveSi
 
 void TfrmMain::EmphasizeActiveSide(const ActiveSide& active) {
     if (lbl1->isHidden() || !active.counting) return;
+    ForgetPrepared();
     const bool bold = settings_->ReadFlag(keys::timelabel::kSection, keys::timelabel::kBold, false);
     const bool underline =
         settings_->ReadFlag(keys::timelabel::kSection, keys::timelabel::kUnderLine, false);
@@ -757,6 +788,44 @@ void TfrmMain::PrepareNextCaption(ClockLabel label, const std::string& text) {
     });
 }
 
+// The engine repeats it at every tick of the second before the cue: one drawing per change.
+void TfrmMain::PrepareNextLook(Cue cue, Side side, bool emphasize, const ActiveSide& active,
+                               const std::string& caption) {
+    const std::string key =
+        std::to_string(static_cast<int>(cue)) + ' ' + std::to_string(static_cast<int>(side)) + ' ' +
+        std::to_string(emphasize) + ' ' + std::to_string(static_cast<int>(active.side)) + ' ' +
+        std::to_string(active.counting) + ' ' + std::to_string(active.otherStyle) + ' ' + caption;
+    if (key == preparedLook_) return;
+    preparedLook_ = key;
+    QTimer::singleShot(30, this, [this, cue, side, emphasize, active, next = Q(caption)] {
+        Guarded([&] { DrawNextLook(cue, side, emphasize, active, next); });
+    });
+}
+
+// Works out what ApplyClockFont, and the emphasis after it, will leave on the cue's clock and
+// tenths digit, and draws those pictures now.
+void TfrmMain::DrawNextLook(Cue cue, Side side, bool emphasize, const ActiveSide& active,
+                            const QString& caption) {
+    AALabel* clock = side == Side::A ? lbl : lbl1;
+    AALabel* tenths = side == Side::A ? l_ms_a : l_ms_b;
+    const char* section = CueSection(cue);
+    LabelLook clockLook = StoredLook(clock, section);
+    LabelLook tenthsLook = StoredLook(tenths, section);
+    tenthsLook.FontSize = layout::TenthsFontSize(clockLook.FontSize);
+    if (emphasize && !lbl1->isHidden() && active.counting) {
+        if (side == active.side) {
+            if (settings_->ReadFlag(keys::timelabel::kSection, keys::timelabel::kBold, false))
+                clockLook.FontStyle |= fsBold;
+            if (settings_->ReadFlag(keys::timelabel::kSection, keys::timelabel::kUnderLine, false))
+                clockLook.FontStyle |= fsUnderline;
+        } else {
+            clockLook.FontStyle = active.otherStyle;
+        }
+    }
+    clock->prepareLook(clockLook, caption);
+    tenths->prepareLook(tenthsLook, QStringLiteral("0"));
+}
+
 void TfrmMain::SetLabelVisible(ClockLabel label, bool visible) {
     Label(label)->setVisible(visible);
 }
@@ -768,7 +837,16 @@ void TfrmMain::SetStartButton(const std::string& caption, bool enabled) {
     cmdStart->setEnabled(enabled);
 }
 
-void TfrmMain::RunReset() { ticks_->clearCarry(); }
+void TfrmMain::RunReset() {
+    ticks_->clearCarry();
+    ForgetPrepared();
+}
+
+void TfrmMain::ForgetPrepared() {
+    preparedA_.clear();
+    preparedB_.clear();
+    preparedLook_.clear();
+}
 
 void TfrmMain::SetPauseCaption(const std::string& caption) { cmdPause->setText(Q(caption)); }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "DisplayPort.h"
+#include "LabelLook.h"
 #include "ScreenPlacement.h"
 
 class AALabel;
@@ -116,6 +117,8 @@ public:
     // DisplayPort.
     void SetLabelText(ClockLabel label, const std::string& text) override;
     void PrepareNextCaption(ClockLabel label, const std::string& text) override;
+    void PrepareNextLook(Cue cue, Side side, bool emphasize, const ActiveSide& active,
+                         const std::string& caption) override;
     void SetLabelVisible(ClockLabel label, bool visible) override;
     bool LabelVisible(ClockLabel label) const override;
     void SetStartButton(const std::string& caption, bool enabled) override;
@@ -231,8 +234,15 @@ private:
     void BuildElements();
     void BuildActions();
     void LoadBackground();
+    void PrepareCueSounds();
     void ApplyButtonVisibility();
     void ReadLook(AALabel* label, const char* section);
+    // The look ReadLook would give the label now, without giving it.
+    LabelLook StoredLook(const AALabel* label, const char* section) const;
+    // The next drawing ahead is made even when its caption or cue is the one drawn last.
+    void ForgetPrepared();
+    void DrawNextLook(Cue cue, Side side, bool emphasize, const ActiveSide& active,
+                      const QString& caption);
     AALabel* Label(ClockLabel label) const;
     // Screens and layout sizes (MainScreens.cpp).
     void BuildScreenActions();
@@ -262,6 +272,7 @@ private:
     QStringList helpDocuments_;
     QString preparedA_, preparedB_;  // the next captions last drawn ahead for lbl and lbl1
     int currentStage_ = 0;           // as the engine last reported it
+    std::string preparedLook_;       // the cue look last drawn ahead, with its arguments
     bool startupRefused_ = false;
     bool closed_ = false;
     QString screenName_;

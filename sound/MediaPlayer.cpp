@@ -4,14 +4,15 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -218,45 +219,110 @@ struct MediaPlayer::Impl {
         FileStamp stamp;
         Mix_Music* music = nullptr;
     };
-    static constexpr size_t kMaxSpares = 4;
-    std::map<std::string, Spare> spares;  // touched only while no job runs
+    // The cue sounds of a programme (start, alarm, countdown, time-out, two limit stops) with
+    // room to spare.
+    static constexpr size_t kMaxSpares = 8;
+    std::map<std::string, Spare> spares;  // touched only on the caller's thread
     std::vector<Mix_Music*> retired;      // played MIDI copies waiting to be freed
 
-    // The worker's one job: free what was handed over, then prepare one spare.
+    // The worker: frees what it is handed, then makes a spare of each queued file in turn, and
+    // ends when nothing is left. Files queued while it runs are taken in the same run; each
+    // copy can be taken as soon as it is made.
     std::thread job;
-    std::atomic<bool> jobDone{true};
-    std::string jobPath;
-    FileStamp jobStamp;
-    Mix_Music* jobResult = nullptr;
+    std::mutex jobMutex;
+    std::condition_variable jobProgress;
+    bool jobRunning = false;             // guarded by jobMutex, as are the four below
+    std::vector<std::string> jobPaths;   // queued in this run, in order
+    std::vector<Mix_Music*> jobResults;  // the copies made of jobPaths[0 .. jobLoaded)
+    size_t jobLoaded = 0;
+    std::vector<Mix_Music*> jobFree;
+    std::vector<FileStamp> jobStamps;  // caller's thread only, as is jobTaken
+    size_t jobTaken = 0;
 
-    void CollectJob(bool wait) {
-        if (!job.joinable()) return;
-        if (!wait && !jobDone.load()) return;
-        job.join();
-        if (jobResult) {
-            auto old = spares.find(jobPath);
-            if (old != spares.end()) Mix_FreeMusic(old->second.music);
-            spares[jobPath] = Spare{jobStamp, jobResult};
-            jobResult = nullptr;
+    void Work() {
+        std::unique_lock lock(jobMutex);
+        for (;;) {
+            if (!jobFree.empty()) {
+                std::vector<Mix_Music*> toFree;
+                toFree.swap(jobFree);
+                lock.unlock();
+                for (Mix_Music* m : toFree) Mix_FreeMusic(m);
+                lock.lock();
+            } else if (jobLoaded < jobPaths.size()) {
+                const std::string path = jobPaths[jobLoaded];
+                lock.unlock();
+                Mix_Music* copy = LoadMusic(path, Kind::Midi);
+                lock.lock();
+                jobResults[jobLoaded++] = copy;
+                jobProgress.notify_all();
+            } else {
+                jobRunning = false;
+                jobProgress.notify_all();
+                return;
+            }
         }
     }
 
+    // Takes in the copies made so far; with `wait`, lets the worker finish first.
+    void CollectJob(bool wait) {
+        std::unique_lock lock(jobMutex);
+        if (wait) jobProgress.wait(lock, [this] { return !jobRunning; });
+        for (; jobTaken < jobLoaded; ++jobTaken) {
+            Mix_Music* copy = jobResults[jobTaken];
+            if (!copy) continue;
+            auto old = spares.find(jobPaths[jobTaken]);
+            if (old != spares.end()) retired.push_back(old->second.music);
+            spares[jobPaths[jobTaken]] = Spare{jobStamps[jobTaken], copy};
+        }
+        if (jobRunning) return;
+        lock.unlock();
+        if (job.joinable()) job.join();
+        jobPaths.clear();
+        jobResults.clear();
+        jobStamps.clear();
+        jobLoaded = 0;
+        jobTaken = 0;
+    }
+
+    // Waits until the worker has made the copy of `path` it has queued, not for the rest.
+    void WaitFor(const std::string& path) {
+        std::unique_lock lock(jobMutex);
+        for (size_t i = jobTaken; i < jobPaths.size(); ++i) {
+            if (jobPaths[i] != path) continue;
+            jobProgress.wait(lock, [&] { return jobLoaded > i; });
+            return;
+        }
+    }
+
+    bool Queued(const std::string& path) {
+        std::lock_guard lock(jobMutex);
+        return std::find(jobPaths.begin() + static_cast<std::ptrdiff_t>(jobTaken), jobPaths.end(),
+                         path) != jobPaths.end();
+    }
+
+    // Queues a spare of `prepare` (none when empty) and hands the worker the retired copies,
+    // starting it when it is not running.
     void StartJob(const std::string& prepare) {
-        if (job.joinable()) return;
         if (prepare.empty() && retired.empty()) return;
+        if (!prepare.empty() && Queued(prepare)) return;
         if (!prepare.empty() && spares.size() >= kMaxSpares && !spares.count(prepare)) {
             retired.push_back(spares.begin()->second.music);
             spares.erase(spares.begin());
         }
-        jobPath = prepare;
-        jobStamp = prepare.empty() ? FileStamp{} : StampOf(prepare);
-        jobDone = false;
-        job = std::thread([this, toFree = std::move(retired)] {
-            for (Mix_Music* m : toFree) Mix_FreeMusic(m);
-            if (!jobPath.empty()) jobResult = LoadMusic(jobPath, Kind::Midi);
-            jobDone = true;
-        });
+        const FileStamp stamp = prepare.empty() ? FileStamp{} : StampOf(prepare);
+        std::unique_lock lock(jobMutex);
+        jobFree.insert(jobFree.end(), retired.begin(), retired.end());
         retired.clear();
+        if (!prepare.empty()) {
+            jobPaths.push_back(prepare);
+            jobResults.push_back(nullptr);
+            jobStamps.push_back(stamp);
+        }
+        if (jobRunning) return;
+        jobRunning = true;
+        lock.unlock();
+        if (job.joinable()) job.join();  // a run that has just ended
+        job = std::thread([this] { Work(); });
     }
 
     void FreeSpares() {
@@ -371,9 +437,14 @@ void MediaPlayer::Open() {
     if (kind == Kind::Midi) {
         const std::string& font = impl_->SoundFont();
         if (font.empty()) Fail(path, "no General MIDI sound font installed");
-        // Wait for the worker only when it prepares this very file (a fresh load would take
-        // longer) or when the font changes under it.
-        impl_->CollectJob(impl_->jobPath == path || font != impl_->fontInUse);
+        // Wait for the worker only while it prepares this very file (a fresh load would take
+        // longer), or for all of it when the font changes under it.
+        if (font != impl_->fontInUse) {
+            impl_->CollectJob(true);
+        } else {
+            impl_->WaitFor(path);
+            impl_->CollectJob(false);
+        }
         impl_->UseSoundFont(font);
         music = impl_->TakeSpare(path);
     }
@@ -382,6 +453,35 @@ void MediaPlayer::Open() {
     impl_->music = music;
     impl_->kind = kind;
     impl_->StartJob(kind == Kind::Midi ? path : std::string());
+}
+
+bool MediaPlayer::PrepareMidi(const std::vector<std::string>& paths) {
+    std::vector<std::string> midi;
+    for (const std::string& path : paths) {
+        try {
+            if (Inspect(path) == Kind::Midi &&
+                std::find(midi.begin(), midi.end(), path) == midi.end())
+                midi.push_back(path);
+        } catch (const SoundError&) {
+            // Not a sound that could play: its cue reports it when it comes.
+        }
+    }
+    if (midi.empty()) return true;
+    const std::string& font = impl_->SoundFont();
+    if (font.empty()) return false;
+    try {
+        impl_->OpenDevice();
+    } catch (const SoundError&) {
+        return false;
+    }
+    impl_->CollectJob(font != impl_->fontInUse);
+    impl_->UseSoundFont(font);
+    for (const std::string& path : midi) {
+        auto spare = impl_->spares.find(path);
+        if (spare != impl_->spares.end() && spare->second.stamp == StampOf(path)) continue;
+        impl_->StartJob(path);
+    }
+    return true;
 }
 
 void MediaPlayer::SetVolume(int percent) {

@@ -28,6 +28,12 @@ public:
     void Open() override;
     void Play() override;
 
+    // Makes a spare copy of each MIDI file among `paths` on the worker thread, so that even the
+    // first open of it takes a ready synthesiser instead of loading one; other files are passed
+    // over. Opens the audio device when there is MIDI to prepare. False when no copy can be made
+    // (no device or no sound font); the cue then reports it as it always has.
+    bool PrepareMidi(const std::vector<std::string>& paths);
+
     // Loudness of what plays from now on, 0 (silent) to 100 (as recorded); clamped.
     void SetVolume(int percent);
     int Volume() const { return volume_; }

@@ -23,21 +23,21 @@ void AALabel::setCaption(const QString& caption) {
 void AALabel::setLook(const LabelLook& look) {
     if (look == look_) return;
     look_ = look;
-    forgetRecent();
+    lookChanged();
     refresh();
 }
 
 void AALabel::setFontStyle(FontStyleSet styles) {
     if (styles == look_.FontStyle) return;
     look_.FontStyle = styles;
-    forgetRecent();
+    lookChanged();
     refresh();
 }
 
 void AALabel::setFontSize(int points) {
     if (points == look_.FontSize) return;
     look_.FontSize = points;
-    forgetRecent();
+    lookChanged();
     refresh();
 }
 
@@ -63,16 +63,44 @@ void AALabel::refresh() {
     update();
 }
 
-void AALabel::forgetRecent() { recent_.clear(); }
+namespace {
+constexpr size_t kRecentCount = 12;
+constexpr qint64 kRecentBytes = 2 * 1024 * 1024;
+// A clock and its tenths digit each need one picture per cue ahead; a few spare cover a cue
+// prepared again with another caption.
+constexpr size_t kAheadCount = 4;
+}  // namespace
+
+void AALabel::lookChanged() {
+    recent_.clear();
+    for (auto it = ahead_.begin(); it != ahead_.end();) {
+        if (it->look == look_) {
+            recent_.push_back(Shown{it->caption, it->pixmap});
+            it = ahead_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
 
 void AALabel::prepareCaption(const QString& caption) {
     if (caption != caption_) pixmapFor(caption, devicePixelRatioF());
 }
 
-namespace {
-constexpr size_t kRecentCount = 12;
-constexpr qint64 kRecentBytes = 2 * 1024 * 1024;
-}  // namespace
+void AALabel::prepareLook(const LabelLook& look, const QString& caption) {
+    if (look == look_) {
+        prepareCaption(caption);
+        return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    for (const Ahead& a : ahead_) {
+        if (a.caption == caption && a.pixmap.devicePixelRatio() == ratio && a.look == look) return;
+    }
+    ++renders_;
+    ahead_.insert(ahead_.begin(),
+                  Ahead{look, caption, QPixmap::fromImage(renderer_.Render(caption, look, ratio))});
+    if (ahead_.size() > kAheadCount) ahead_.resize(kAheadCount);
+}
 
 QPixmap AALabel::pixmapFor(const QString& caption, qreal ratio) {
     for (auto it = recent_.begin(); it != recent_.end(); ++it) {
@@ -81,6 +109,7 @@ QPixmap AALabel::pixmapFor(const QString& caption, qreal ratio) {
             return recent_.front().pixmap;
         }
     }
+    ++renders_;
     QPixmap pixmap = QPixmap::fromImage(renderer_.Render(caption, look_, ratio));
     recent_.insert(recent_.begin(), Shown{caption, pixmap});
     qint64 bytes = 0;

@@ -42,6 +42,12 @@ public:
     // Renders a caption ahead of time into the pictures kept for recent captions, without showing
     // it: a clock draws its next second while it waits, so the tick that shows it only copies.
     void prepareCaption(const QString& caption);
+    // Renders a caption in a look the label does not wear yet: a clock draws the look of a cue
+    // it will reach at its next second, so the cue tick that sets that look (and caption) finds
+    // the picture ready. Only a look equal to `look` when it is set uses it.
+    void prepareLook(const LabelLook& look, const QString& caption);
+    // How many pictures the label has rendered so far, prepared ones included.
+    int renderCount() const { return renders_; }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 signals:
@@ -60,7 +66,8 @@ protected:
 
 private:
     void refresh();
-    void forgetRecent();
+    // The look changed: pictures of the old one go, those drawn ahead for the new one come in.
+    void lookChanged();
     QPixmap pixmapFor(const QString& caption, qreal ratio);
 
     LabelRenderer renderer_;
@@ -74,6 +81,14 @@ private:
         QPixmap pixmap;
     };
     std::vector<Shown> recent_;
+    // Pictures drawn ahead in looks not worn yet.
+    struct Ahead {
+        LabelLook look;
+        QString caption;
+        QPixmap pixmap;
+    };
+    std::vector<Ahead> ahead_;
+    int renders_ = 0;
     QSize size_;
     bool transparent_ = true;
     QColor backColor_{166, 202, 240};

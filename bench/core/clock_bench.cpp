@@ -21,6 +21,9 @@ public:
     void PrepareNextCaption(ClockLabel, const std::string& text) override {
         benchmark::DoNotOptimize(text.data());
     }
+    void PrepareNextLook(Cue, Side, bool, const ActiveSide&, const std::string& text) override {
+        benchmark::DoNotOptimize(text.data());
+    }
     void SetLabelVisible(ClockLabel, bool) override {}
     bool LabelVisible(ClockLabel) const override { return true; }
     void SetStartButton(const std::string&, bool) override {}

@@ -2,6 +2,7 @@
 // disk audio driver standing in for a sound card. Each repetition is one call of the sequence a
 // cue makes (clear, add, index, open, play), timed by hand; the pause between calls, which lets
 // the mixer play and the player prepare its next MIDI copy as in a real countdown, is not timed.
+// The start-up the window makes before any clock counts (device, MIDI copies) comes first.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@ std::string Sound(const char* name) {
 }
 
 MediaPlayer* player = nullptr;
+double worst = 0;  // seconds, over every timed open and play
 
 double PlayOnce(const std::string& path) {
     const auto t0 = Clock::now();
@@ -31,7 +33,9 @@ double PlayOnce(const std::string& path) {
     player->SetMediaFileIndex(0);
     player->Open();
     player->Play();
-    return std::chrono::duration<double>(Clock::now() - t0).count();
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    worst = std::max(worst, seconds);
+    return seconds;
 }
 
 void Run(benchmark::State& state, const std::vector<std::string>& files,
@@ -88,17 +92,31 @@ int main(int argc, char** argv) {
 
     MediaPlayer p;
     player = &p;
-    // The first calls pay once for opening the device and for the first MIDI synthesiser.
-    std::printf("first WAV open and play (opens the device): %.2f ms\n",
-                1000 * PlayOnce(Sound("countdown.wav")));
-    std::printf("first MIDI open and play (loads the sound font): %.2f ms\n",
-                1000 * PlayOnce(Sound("fanfare.mid")));
+    // What the window does at start-up, before any clock counts: the appearance load prepares
+    // the MIDI cues, then the first cue sound is opened, and the audio device with it.
+    const auto t0 = Clock::now();
+    p.PrepareMidi({Sound("start.wav"), Sound("alarm.wav"), Sound("countdown.wav"),
+                   Sound("timeout.wav"), Sound("limit_a.wav"), Sound("limit_b.wav"),
+                   Sound("fanfare.mid")});
+    p.MediaFilesClear();
+    p.MediaFilesAdd(Sound("start.wav"));
+    p.SetMediaFileIndex(0);
+    p.Open();
+    std::printf("start-up: device opened and MIDI cues prepared in %.2f ms (no clock counts)\n",
+                std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    // The time before anyone starts the clock.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::printf("first WAV open and play: %.2f ms\n", 1000 * PlayOnce(Sound("countdown.wav")));
+    std::printf("first MIDI open and play: %.2f ms\n", 1000 * PlayOnce(Sound("fanfare.mid")));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    std::printf(
+        "bench_sound worst case: %.3f ms (every open and play above, first ones included)\n",
+        1000 * worst);
     p.Shutdown();
     return 0;
 }

@@ -1,7 +1,8 @@
 // Measures the main window as a whole, on the offscreen platform at 1920 x 1080:
 //   bench_window startup [programme.ini]   time from process start to the first shown frame
 //   bench_window ticks [programme.ini]     cost of one tick with the clock repainting, a
-//                                          minute of ticks 100 ms apart
+//                                          minute of ticks 100 ms apart from the start cue
+//                                          through the alarm look to the time-out look
 //   bench_window accuracy                  a 60-second stage on the real timers, paused twice
 // A programme file, when given, is copied into a temporary working directory first (use the
 // sample programme for realistic fonts). Results go to standard output.
@@ -87,23 +88,33 @@ int Ticks() {
     window.show();
     ProcessUntil([] { return false; }, 300);
     DebateClock& engine = window.Engine();
-    // Count on a stage of 1:05: 600 ticks never reach the time-out.
-    engine.cmdStartClick();
-    window.Ticks().setEnabled(Side::A, false);  // ticks are driven by hand below
     PaintCounter counter;
     window.l_ms_a->installEventFilter(&counter);
+
+    // The start cue: its sound, the normal look and whatever it repaints.
+    auto t = Clock::now();
+    engine.cmdStartClick();
+    window.Ticks().setEnabled(Side::A, false);  // ticks are driven by hand below
+    QCoreApplication::processEvents();
+    const double startCue = MsSince(t);
     ProcessUntil([] { return false; }, 100);
 
-    // One tick every 100 ms for a minute, as the timers would give them, with the event loop
-    // (animation, repaints) running in between.
+    // One tick every 100 ms, as the timers would give them, with the event loop (animation,
+    // repaints, drawing ahead) running in between, from 1:00 through the alarm point at 0:30
+    // and the countdown to the time-out.
     std::vector<double> costs;
+    double alarmCue = -1, timeOutCue = -1;
     const auto begin = Clock::now();
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < 700 && engine.Timer1Enabled(); ++i) {
         const int before = counter.paints;
-        const auto t = Clock::now();
+        const LabelLook look = window.lbl->look();
+        t = Clock::now();
         engine.Timer1Timer();
         ProcessUntil([&] { return counter.paints > before; });
         costs.push_back(MsSince(t));
+        if (!(window.lbl->look() == look)) {
+            (engine.Timer1Enabled() ? alarmCue : timeOutCue) = costs.back();
+        }
         const auto next = begin + std::chrono::milliseconds(100 * (i + 1));
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now());
@@ -121,12 +132,16 @@ int Ticks() {
         "%.3f ms\n",
         wholeSeconds.size(), wholeSeconds[wholeSeconds.size() / 2], wholeSeconds.back(),
         costs.front());
+    std::printf("cue ticks: start %.3f ms, alarm look %.3f ms, time-out look %.3f ms\n",
+                startCue, alarmCue, timeOutCue);
     std::sort(costs.begin(), costs.end());
     std::printf(
         "tick with repaint (%zu ticks, clock \"%s\" at %d pt): median %.3f ms, "
         "p99 %.3f ms, worst %.3f ms\n",
         costs.size(), qPrintable(window.lbl->caption()), window.lbl->fontSize(),
         costs[costs.size() / 2], costs[costs.size() * 99 / 100], costs.back());
+    std::printf("ticks: worst case %.3f ms (every tick and the start cue)\n",
+                std::max({costs.back(), startCue}));
     return 0;
 }
 
@@ -203,7 +218,8 @@ int main(int argc, char** argv) {
     {
         SettingsFile settings(dir.filePath(QStringLiteral("kvora.ini")).toStdString());
         if (mode == "ticks") {
-            settings.WriteText("Group", "Time1", "01:05");
+            settings.WriteText("Group", "Time1", "01:00");
+            settings.WriteText("Group", "Alarm1", "00:30");
             settings.WriteNumber("Group", "Show1", 0);
         } else if (mode == "accuracy") {
             settings.WriteText("Group", "Name1", "accuracy");

@@ -67,6 +67,13 @@ public:
         prepared[label] = t;
         calls.push_back(std::string("prepare ") + LabelName(label) + " " + t);
     }
+    // Looks drawn ahead, kept apart from `calls`: "2 A 00:30 A counting, other 1".
+    Journal looks;
+    void PrepareNextLook(Cue cue, Side side, bool emphasize, const ActiveSide& active,
+                         const std::string& caption) override {
+        looks.push_back(std::to_string(static_cast<int>(cue)) + " " + SideName(side) + " " +
+                        caption + (emphasize ? " " + Describe(active) : ""));
+    }
     void SetLabelVisible(ClockLabel label, bool v) override {
         visible[label] = v;
         Record(std::string(v ? "show " : "hide ") + LabelName(label));

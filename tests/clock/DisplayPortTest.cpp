@@ -121,6 +121,86 @@ TEST_F(Handed, NextCaptionFollowsTheCountingClock) {
     EXPECT_EQ(display.prepared[L::lbl1], "11:58");
 }
 
+// A cue's look is handed over through the whole second before it, from the tick that leaves the
+// previous whole second (or the start) to the last tick before the cue, and never after it.
+TEST_F(Handed, AlarmLookHandedOverThroughTheSecondBeforeIt) {
+    Load(1);
+    display.looks.clear();
+    clock->cmdStartClick();  // 1:00.0: the next whole second is the alarm point 0:59
+    EXPECT_EQ(display.looks, (Journal{"2 A 00:59"}));
+    Tick(9);  // 0:59.1
+    EXPECT_EQ(display.looks, Journal(10, "2 A 00:59"));
+    Tick();  // 0:59.0, the alarm itself
+    EXPECT_EQ(Calls("font").back(), "font 2 side A");
+    EXPECT_EQ(display.looks.size(), 10u);
+    Tick(200);
+    EXPECT_EQ(display.looks.size(), 10u);
+}
+
+// The time-out's look comes with the timer already off: no emphasis will follow it.
+TEST_F(Handed, TimeOutLookWithoutCounting) {
+    Stage(4, {{"Time", "00:02"}, {"Show", "2"}, {"Limit", "1"}, {"F", "00:05"}});
+    Load(4);
+    display.looks.clear();
+    clock->cmdStartClick();
+    Tick(9);  // 0:01.1
+    EXPECT_TRUE(display.looks.empty());
+    Tick();  // 0:01.0
+    EXPECT_EQ(display.looks, (Journal{"3 A 00:00 A idle, other 1"}));
+    Tick(10);  // the time-out
+    EXPECT_EQ(Calls("font").back(), "font 3 side A A idle, other 1");
+    EXPECT_EQ(display.looks.size(), 10u);
+}
+
+struct LookAheadCase {
+    const char* name;
+    const char* time;
+    const char* alarm;
+    const char* countdown;
+    std::vector<std::string> looks;  // each distinct look handed over, in order
+};
+
+class LookAhead : public ClockFixture, public ::testing::WithParamInterface<LookAheadCase> {};
+
+// Only cues that will come are handed over: the countdown wins over an alarm inside it, an
+// alarm at 0:00 is the time-out, an alarm at the start time is never reached.
+TEST_P(LookAhead, OnlyCuesThatCome) {
+    const LookAheadCase& c = GetParam();
+    CueSounds();
+    Stage(1, {{"Time", c.time}, {"Alarm", c.alarm}, {"DJS", c.countdown}});
+    Load(1);
+    display.looks.clear();
+    clock->cmdStartClick();
+    Tick(1000);
+    Journal distinct;
+    for (const auto& look : display.looks)
+        if (distinct.empty() || distinct.back() != look) distinct.push_back(look);
+    EXPECT_EQ(distinct, c.looks);
+    Journal fonts;
+    for (const auto& f : display.calls)
+        if (f.rfind("font", 0) == 0 && f != "font 1 side A") fonts.push_back(f);
+    EXPECT_EQ(fonts.size(), c.looks.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cues, LookAhead,
+    ::testing::Values(
+        LookAheadCase{"alarmThenTimeOut", "00:10", "00:06", "5", {"2 A 00:06", "3 A 00:00"}},
+        LookAheadCase{"alarmInsideCountdown", "00:10", "00:05", "5", {"3 A 00:00"}},
+        LookAheadCase{"alarmAtZero", "00:03", "00:00", "0", {"3 A 00:00"}},
+        LookAheadCase{"alarmAtStartTime", "00:03", "00:03", "0", {"3 A 00:00"}},
+        LookAheadCase{"minuteBoundary", "01:02", "01:00", "0", {"2 A 01:00", "3 A 00:00"}}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+// On the shared clock side B's turn counts towards side B's alarm point, shown on lbl.
+TEST_F(Handed, SharedClockHandsSideBAlarmToSideA) {
+    Load(3);
+    display.looks.clear();
+    clock->cmdStartClick();
+    ASSERT_TRUE(clock->Timer2Enabled());
+    EXPECT_EQ(display.looks, (Journal{"2 A 02:59"}));
+}
+
 // The timers' carried time is dropped on the way into Ready, before a timer comes on, and never
 // on a pause or a switch.
 TEST_F(Handed, RunResetOnlyOnTheWayIntoReady) {

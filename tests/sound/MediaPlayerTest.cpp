@@ -367,6 +367,46 @@ TEST_F(MediaPlayerTest, AnEditedMidiFileIsReadAfresh) {
     EXPECT_GT(double(to - from) / kDeviceRate, 0.3);
 }
 
+// MIDI cues prepared at load, each played for the first time afterwards in any order: each
+// plays its own music in full; what is not MIDI or not there is passed over.
+TEST_F(MediaPlayerTest, PreparedMidiCuesPlayTheirOwnMusic) {
+    const fs::path fanfare = Write("fanfare.mid", ReadBytes(SoundsDir() + "fanfare.mid"));
+    const fs::path note = Write("note.mid", OneNoteMidi());
+    EXPECT_TRUE(player_.PrepareMidi({note.string(), SoundsDir() + "alarm.wav", fanfare.string(),
+                                     (dir_ / "missing.mid").string(), note.string()}));
+    PlayFile(note.string());  // may wait for its copy, never for the fanfare's
+    std::this_thread::sleep_for(1500ms);
+    PlayFile(fanfare.string());
+    const Recording r = Finish();
+    auto [from, to] = r.LastSegment();
+    EXPECT_GT(double(to - from) / kDeviceRate, 2.0);  // the fanfare's three seconds
+    auto [first, last] = r.AudibleSpan();
+    EXPECT_LT(first, from);  // the note sounded before it
+    EXPECT_GT(last, first);
+}
+
+// A file changed after its copy was prepared is read as it is now.
+TEST_F(MediaPlayerTest, MidiEditedAfterPreparationIsReadAfresh) {
+    const fs::path cue = Write("cue.mid", ReadBytes(SoundsDir() + "fanfare.mid"));
+    ASSERT_TRUE(player_.PrepareMidi({cue.string()}));
+    std::this_thread::sleep_for(300ms);
+    WriteBytes(cue, OneNoteMidi());
+    PlayFile(cue.string());
+    const Recording r = Finish();
+    auto [from, to] = r.LastSegment();
+    EXPECT_LT(double(to - from) / kDeviceRate, 2.0);
+    EXPECT_GT(double(to - from) / kDeviceRate, 0.3);
+}
+
+TEST_F(MediaPlayerTest, WithoutASoundFontNothingIsPreparedAndWavStillPlays) {
+    fs::create_directories(dir_ / "no-fonts");
+    player_.SetSoundFontDirs({(dir_ / "no-fonts").string()});
+    EXPECT_FALSE(player_.PrepareMidi({SoundsDir() + "fanfare.mid"}));
+    EXPECT_TRUE(player_.PrepareMidi({SoundsDir() + "limit_a.wav"}));
+    ASSERT_NO_THROW(PlayFile(SoundsDir() + "limit_a.wav"));
+    EXPECT_GT(Finish().Peak(), 3000);
+}
+
 TEST_F(MediaPlayerTest, WithoutASoundFontMidiFailsAndWavStillPlays) {
     fs::create_directories(dir_ / "no-fonts");
     player_.SetSoundFontDirs({(dir_ / "no-fonts").string()});

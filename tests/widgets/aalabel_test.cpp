@@ -42,6 +42,8 @@ private slots:
     void opaqueLabelFillsItsBox();
     void drawsTheRenderedLabel();
     void preparedCaptionIsNotShownUntilSet();
+    void preparedLookIsUsedWhenWorn();
+    void preparedLookGivesWayToAnotherLook();
     void mouseEventsBecomeSignals();
 };
 
@@ -156,6 +158,83 @@ void AALabelTest::preparedCaptionIsNotShownUntilSet() {
     const QImage relooked =
         label.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QCOMPARE(relooked, RenderLabel(u"2:58"_s, red, relooked.devicePixelRatio()));
+}
+
+namespace {
+
+QImage Drawn(AALabel& label) {
+    return label.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+LabelLook AlarmLook() {
+    LabelLook look = DesignLook();
+    look.FontColor = MakeStoredColor(255, 40, 0);
+    look.Effect.Gradual = false;
+    look.Effect.Shadow = true;
+    look.Effect.ShadowBlur = 6;
+    look.Effect.ShadowOffsetX = 4;
+    look.Effect.ShadowOffsetY = 4;
+    return look;
+}
+
+}  // namespace
+
+// A cue sets a new look on a caption drawn ahead in it: the label shows that picture without
+// drawing again, and it is the one a fresh label would draw. The picture also survives a look
+// set on the way (the stored look first, then the emphasis) and is used once only.
+void AALabelTest::preparedLookIsUsedWhenWorn() {
+    AALabel label;
+    label.setLook(DesignLook());
+    label.setCaption(u"0:30"_s);
+    Drawn(label);
+    const QSize shownSize = label.size();
+
+    LabelLook alarm = AlarmLook();
+    alarm.FontStyle = fsBold;
+    label.prepareLook(alarm, u"0:30"_s);
+    QCOMPARE(label.look(), DesignLook());
+    QCOMPARE(label.size(), shownSize);
+    QCOMPARE(Drawn(label), RenderLabel(u"0:30"_s, DesignLook(), label.devicePixelRatioF()));
+
+    const int renders = label.renderCount();
+    LabelLook unemphasised = alarm;
+    unemphasised.FontStyle = 0;
+    label.setLook(unemphasised);
+    label.setFontStyle(fsBold);
+    const QImage atCue = Drawn(label);
+    QCOMPARE(label.renderCount(), renders);
+    AALabel fresh;
+    fresh.setLook(alarm);
+    fresh.setCaption(u"0:30"_s);
+    QCOMPARE(atCue, Drawn(fresh));
+    QCOMPARE(label.size(), fresh.size());
+
+    // A caption prepared in one look and shown in it, shown again after another look came
+    // between, is drawn anew: pictures of a look that was left are not kept.
+    label.setLook(DesignLook());
+    Drawn(label);
+    label.setLook(alarm);
+    const int again = label.renderCount();
+    QCOMPARE(Drawn(label), atCue);
+    QCOMPARE(label.renderCount(), again + 1);
+}
+
+// The stored look changed between the drawing ahead and the cue: the cue's look is shown, never
+// the picture prepared in the old one.
+void AALabelTest::preparedLookGivesWayToAnotherLook() {
+    AALabel label;
+    label.setLook(DesignLook());
+    label.setCaption(u"0:00"_s);
+    label.prepareLook(AlarmLook(), u"0:00"_s);
+    LabelLook changed = AlarmLook();
+    changed.FontColor = MakeStoredColor(0, 0, 255);
+    label.setLook(changed);
+    QCOMPARE(Drawn(label), RenderLabel(u"0:00"_s, changed, label.devicePixelRatioF()));
+
+    // Prepared for another caption than the one shown at the cue: drawn for the caption shown.
+    label.prepareLook(AlarmLook(), u"0:01"_s);
+    label.setLook(AlarmLook());
+    QCOMPARE(Drawn(label), RenderLabel(u"0:00"_s, AlarmLook(), label.devicePixelRatioF()));
 }
 
 void AALabelTest::mouseEventsBecomeSignals() {
