@@ -377,8 +377,9 @@ void TfrmMain::LoadAppearance() {
 // player's worker now, while nothing counts.
 void TfrmMain::PrepareCueSounds() {
     std::vector<std::string> files;
-    for (const char* key : {keys::sound::kStart, keys::sound::kAlarm, keys::sound::kCountdown,
-                            keys::sound::kOver, keys::sound::kLimitA, keys::sound::kLimitB}) {
+    for (const char* key :
+         {keys::sound::kStart, keys::sound::kAlarm, keys::sound::kCountdown, keys::sound::kOver,
+          keys::sound::kLimitA, keys::sound::kLimitB, keys::sound::kOvertime}) {
         files.push_back(
             ResolveFileName(settings_->ReadText(keys::sound::kSection, key, ""), programDir_));
     }
