@@ -33,6 +33,7 @@
 #include "Layout.h"
 #include "MediaPlayer.h"
 #include "MessageBox.h"
+#include "QtText.h"
 #include "RunRecord.h"
 #include "SettingsFile.h"
 #include "StoredFont.h"
@@ -41,8 +42,6 @@
 #include "U_Config.h"
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 // What the second title reads before anyone has set it.
 constexpr const char* kSecondTitleDefault = "辩论赛计时";
@@ -334,9 +333,9 @@ LabelLook TfrmMain::StoredLook(const AALabel* label, const char* section) const 
 void TfrmMain::LoadAppearance() {
     SettingsFile& s = *settings_;
     label_title1->setCaption(
-        Q(s.ReadText(keys::system::kSection, keys::system::kTopTitle, "Brenwick")));
-    label_title2->setCaption(
-        Q(s.ReadText(keys::system::kSection, keys::system::kTopTitle1, kSecondTitleDefault)));
+        ToQString(s.ReadText(keys::system::kSection, keys::system::kTopTitle, "Brenwick")));
+    label_title2->setCaption(ToQString(
+        s.ReadText(keys::system::kSection, keys::system::kTopTitle1, kSecondTitleDefault)));
     ReadLook(label_title1, keys::look::kTitle1);
     ReadLook(label_title2, keys::look::kTitle2);
 
@@ -353,9 +352,10 @@ void TfrmMain::LoadAppearance() {
     ReadLook(l_ms_b, keys::look::kTimeLabel);
     ReadLook(label_true, keys::look::kSideNames);
     ReadLook(Label_false, keys::look::kSideNames);
-    label_true->setCaption(Q(s.ReadText(keys::system::kSection, keys::system::kNameTrue, "正方")));
+    label_true->setCaption(
+        ToQString(s.ReadText(keys::system::kSection, keys::system::kNameTrue, "正方")));
     Label_false->setCaption(
-        Q(s.ReadText(keys::system::kSection, keys::system::kNameFalse, "反方")));
+        ToQString(s.ReadText(keys::system::kSection, keys::system::kNameFalse, "反方")));
     ReadLook(lbl_Group, keys::look::kGroup);
 
     // The counters keep their design-time look until the dialog has stored one for them.
@@ -390,7 +390,7 @@ void TfrmMain::LoadBackground() {
     SettingsFile& s = *settings_;
     const std::string name =
         ResolveFileName(s.ReadText(keys::system::kSection, keys::system::kBkFile, ""), programDir_);
-    const QString file = Q(name);
+    const QString file = ToQString(name);
     if (!name.empty() && QFileInfo(file).isFile()) {
         const int style = s.ReadNumber(keys::system::kSection, keys::system::kBkStyle, 3);
         RzBK->setPictureStyle(style);  // a value outside 0..4 keeps the style in force
@@ -407,7 +407,8 @@ void TfrmMain::LoadGif() {
     // An empty, missing or unplayable file shows the built-in animation.
     const std::string name =
         settings_->ReadText(keys::system::kSection, keys::system::kGifFile, "");
-    GIFAnimator->setFileName(name.empty() ? QString() : Q(ResolveFileName(name, programDir_)));
+    GIFAnimator->setFileName(name.empty() ? QString()
+                                          : ToQString(ResolveFileName(name, programDir_)));
     GIFAnimator->resize(GIFAnimator->sizeHint());
 }
 
@@ -767,7 +768,7 @@ AALabel* TfrmMain::Label(ClockLabel label) const {
 
 void TfrmMain::SetLabelText(ClockLabel label, const std::string& text) {
     AALabel* target = Label(label);
-    const QString caption = Q(text);
+    const QString caption = ToQString(text);
     if (caption == target->caption()) return;
     const int width = target->width();
     target->setCaption(caption);
@@ -780,7 +781,7 @@ void TfrmMain::SetLabelText(ClockLabel label, const std::string& text) {
 // Drawn a moment later, so that a cue's new look (given right after the text) is the one drawn.
 // The engine repeats it at every tick of the same second: one drawing per new caption.
 void TfrmMain::PrepareNextCaption(ClockLabel label, const std::string& text) {
-    const QString next = Q(text);
+    const QString next = ToQString(text);
     QString& last = label == ClockLabel::lbl1 ? preparedB_ : preparedA_;
     if (next == last) return;
     last = next;
@@ -798,7 +799,7 @@ void TfrmMain::PrepareNextLook(Cue cue, Side side, bool emphasize, const ActiveS
         std::to_string(active.counting) + ' ' + std::to_string(active.otherStyle) + ' ' + caption;
     if (key == preparedLook_) return;
     preparedLook_ = key;
-    QTimer::singleShot(30, this, [this, cue, side, emphasize, active, next = Q(caption)] {
+    QTimer::singleShot(30, this, [this, cue, side, emphasize, active, next = ToQString(caption)] {
         Guarded([&] { DrawNextLook(cue, side, emphasize, active, next); });
     });
 }
@@ -834,7 +835,7 @@ void TfrmMain::SetLabelVisible(ClockLabel label, bool visible) {
 bool TfrmMain::LabelVisible(ClockLabel label) const { return !Label(label)->isHidden(); }
 
 void TfrmMain::SetStartButton(const std::string& caption, bool enabled) {
-    cmdStart->setText(Q(caption));
+    cmdStart->setText(ToQString(caption));
     cmdStart->setEnabled(enabled);
 }
 
@@ -849,7 +850,9 @@ void TfrmMain::ForgetPrepared() {
     preparedLook_.clear();
 }
 
-void TfrmMain::SetPauseCaption(const std::string& caption) { cmdPause->setText(Q(caption)); }
+void TfrmMain::SetPauseCaption(const std::string& caption) {
+    cmdPause->setText(ToQString(caption));
+}
 
 FontStyleSet TfrmMain::ClockFontStyle(ClockLabel label) const { return Label(label)->fontStyle(); }
 
@@ -859,7 +862,7 @@ void TfrmMain::SetClockFontStyle(ClockLabel label, FontStyleSet styles) {
 
 void TfrmMain::SetStageMenuItem(int k, const std::string& caption, bool visible) {
     if (k < 1 || k > kMaxStages) return;
-    StageItems[k - 1]->setText(Q(caption));
+    StageItems[k - 1]->setText(ToQString(caption));
     StageItems[k - 1]->setVisible(visible);
 }
 
@@ -870,7 +873,7 @@ void TfrmMain::TimerEnabledChanged(Side timer, bool enabled) {
 }
 
 void TfrmMain::ShowMessage(const std::string& caption, const std::string& text, MessageIcon icon) {
-    ShowMessageBox(DialogParent(), Q(caption), Q(text), icon);
+    ShowMessageBox(DialogParent(), ToQString(caption), ToQString(text), icon);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -27,6 +27,7 @@
 #include "AALabel.h"
 #include "DebateClock.h"
 #include "Fonts.h"
+#include "OffscreenScreen.h"
 #include "SettingsFile.h"
 #include "TickAdapter.h"
 #include "main.h"
@@ -38,17 +39,6 @@ const Clock::time_point kProcessStart = Clock::now();
 
 double MsSince(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-}
-
-void UseOffscreenScreen(int width, int height) {
-    if (std::getenv("DISPLAY") && std::getenv("ZANDREL_BENCH_X11")) return;
-    const std::string file =
-        (std::filesystem::temp_directory_path() / "zandrel-bench-screen.json").string();
-    std::ofstream(file) << "{ \"screens\": [ { \"name\": \"main\", \"x\": 0, \"y\": 0, "
-                        << "\"width\": " << width << ", \"height\": " << height
-                        << ", \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1 } ] }\n";
-    setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + file).c_str(), 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
 }
 
 // Counts paints of one widget, so a measurement can wait until a repaint has happened.
@@ -132,8 +122,8 @@ int Ticks() {
         "%.3f ms\n",
         wholeSeconds.size(), wholeSeconds[wholeSeconds.size() / 2], wholeSeconds.back(),
         costs.front());
-    std::printf("cue ticks: start %.3f ms, alarm look %.3f ms, time-out look %.3f ms\n",
-                startCue, alarmCue, timeOutCue);
+    std::printf("cue ticks: start %.3f ms, alarm look %.3f ms, time-out look %.3f ms\n", startCue,
+                alarmCue, timeOutCue);
     std::sort(costs.begin(), costs.end());
     std::printf(
         "tick with repaint (%zu ticks, clock \"%s\" at %d pt): median %.3f ms, "
@@ -204,7 +194,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s startup|ticks|accuracy [programme.ini]\n", argv[0]);
         return 2;
     }
-    UseOffscreenScreen(1920, 1080);
+    // ZANDREL_BENCH_X11 measures on the real display instead.
+    if (!(std::getenv("DISPLAY") && std::getenv("ZANDREL_BENCH_X11")))
+        UseOffscreenScreen(1920, 1080);
     QApplication app(argc, argv);
     RegisterFontSubstitutions();
 
