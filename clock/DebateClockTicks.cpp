@@ -151,7 +151,8 @@ void DebateClock::ShowClockTexts() {
 // is its alarm point or its time-out, by the rules of the ticks that will reach it.
 void DebateClock::PrepareNextLook(const ClockTime& clock, int32_t startMinutes) {
     const ClockState& s = state_;
-    int32_t minutes = clock.Minutes;
+    // 64 bits: stored stage times reach the 32-bit limits.
+    int64_t minutes = clock.Minutes;
     int32_t seconds = clock.Seconds;
     if (clock.Tenths == 0 && --seconds < 0) {
         seconds = 59;
@@ -171,8 +172,9 @@ void DebateClock::PrepareNextLook(const ClockTime& clock, int32_t startMinutes) 
         cue = Cue::Alarm;
     }
     const Side side = s.ActiveIsA || SharedClock() ? Side::A : Side::B;
-    display_.PrepareNextLook(cue, side, !s.SingleClock, active,
-                             ClockText(minutes, seconds, startMinutes, s.AddZero));
+    display_.PrepareNextLook(
+        cue, side, !s.SingleClock, active,
+        ClockText(static_cast<int32_t>(minutes), seconds, startMinutes, s.AddZero));
 }
 
 // The caption of the next whole second goes along with each clock text: a large clock with a
