@@ -17,6 +17,7 @@ class NullDisplay : public DisplayPort {
 public:
     void SetLabelText(ClockLabel, const std::string&) override {}
     void PrepareNextCaption(ClockLabel, const std::string&) override {}
+    void PrepareNextLook(Cue, Side, bool, const ActiveSide&, const std::string&) override {}
     void SetLabelVisible(ClockLabel, bool) override {}
     bool LabelVisible(ClockLabel) const override { return false; }
     void SetStartButton(const std::string&, bool) override {}
