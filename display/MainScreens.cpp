@@ -304,8 +304,8 @@ void WriteFitted(TfrmMain& m, const LayoutScale& scale, bool placesScaled) {
               keys::look::kSideNames, keys::look::kLimit, keys::look::kAlarm, keys::look::kOver,
               keys::look::kTxt, keys::look::kGroup}) {
             if (!Stored(s, section, "FontSize")) continue;
-            s.WriteNumber(section, "FontSize",
-                          scale.FontSize(s.ReadNumber(section, "FontSize", 0)));
+            s.WriteNumber(section, keys::font::kFontSize,
+                          scale.FontSize(s.ReadNumber(section, keys::font::kFontSize, 0)));
         }
         s.WriteNumber(sys::kSection, sys::kLayoutWidth, m.width());
         s.WriteNumber(sys::kSection, sys::kLayoutHeight, m.height());
