@@ -303,7 +303,7 @@ void WriteFitted(TfrmMain& m, const LayoutScale& scale, bool placesScaled) {
              {keys::look::kTitle1, keys::look::kTitle2, keys::look::kTimeLabel,
               keys::look::kSideNames, keys::look::kLimit, keys::look::kAlarm, keys::look::kOver,
               keys::look::kTxt, keys::look::kGroup}) {
-            if (!Stored(s, section, "FontSize")) continue;
+            if (!Stored(s, section, keys::font::kFontSize)) continue;
             s.WriteNumber(section, keys::font::kFontSize,
                           scale.FontSize(s.ReadNumber(section, keys::font::kFontSize, 0)));
         }
