@@ -1041,6 +1041,9 @@ void TfrmConfig::PreviewSound(int kind) {
     if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"'))
         name = name.mid(1, name.size() - 2);
     name.remove(u'"');
+    // Found as the debate will find it: Windows names included, beside the settings file.
+    if (!name.isEmpty())
+        name = ToQString(ResolveFileName(ToStdString(name), ToStdString(QDir::currentPath())));
     if (name.isEmpty() || !QFileInfo(name).isFile()) {
         ShowMessageBox(nullptr, QStringLiteral("提示"), QStringLiteral("声音文件不存在！"),
                        MessageIcon::Warning);

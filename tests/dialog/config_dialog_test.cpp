@@ -1268,6 +1268,25 @@ private slots:
             fx.boxes[1].text,
             QStringLiteral("无法播放声音文件！\n请检查您的机器的音频设备是否安装或驱动是否正常！"));
         QCOMPARE(fx.player.MediaFiles(), (std::vector<std::string>{junk.toStdString()}));
+
+        // Names written on Windows are found as the debate finds them, beside the settings.
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(fx.dir.path()));
+        QVERIFY(QDir(fx.dir.path()).mkdir(u"sounds"_s));
+        QVERIFY(QFile::copy(junk, fx.dir.path() + u"/sounds/bell.wav"_s));
+        const std::string here = fx.dir.path().toStdString();
+        const struct {
+            QString stored;
+            std::string found;
+        } names[] = {{u"sounds\\bell.wav"_s, here + "/sounds/bell.wav"},
+                     {u"D:\\辩论\\junk.wav"_s, here + "/junk.wav"}};
+        for (const auto& n : names) {
+            fx.child<FileNameEdit>(u"File_limitB"_s)->setText(n.stored);
+            menu->actions()[5]->trigger();
+            QCOMPARE(fx.boxes.last().text.left(8), QStringLiteral("无法播放声音文件"));
+            QCOMPARE(fx.player.MediaFiles(), (std::vector<std::string>{n.found}));
+        }
+        QDir::setCurrent(previous);
     }
 };
 
