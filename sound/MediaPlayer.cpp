@@ -345,14 +345,30 @@ struct MediaPlayer::Impl {
     }
 
     void CloseMusic() {
-        if (!music) return;
+        if (!music && !previous) return;
         Mix_HaltMusic();
-        if (kind == Kind::Midi)
-            retired.push_back(music);  // freeing a synthesiser takes milliseconds
-        else
-            Mix_FreeMusic(music);
+        // Freed on the worker: freeing a synthesiser takes milliseconds, and any free waits for
+        // the audio thread.
+        if (music) retired.push_back(music);
+        if (previous) retired.push_back(previous);
+        music = previous = nullptr;
+    }
+
+    // Every mixer call waits for the audio thread to let go of the device, which on a busy
+    // machine can take milliseconds; so a new sound does not halt the old one itself: playing
+    // the new one halts it in the same call, and the old one is freed on the worker.
+    void SupersedeMusic() {
+        if (!music) return;
+        if (previous) {
+            retired.push_back(music);  // opened and never played: nothing to halt
+        } else {
+            previous = music;
+        }
         music = nullptr;
     }
+
+    Mix_Music* previous = nullptr;  // what may still sound until the next play halts it
+    int appliedVolume = -1;         // what the mixer was last told; -1 unknown
 
     void OpenDevice() {
         if (deviceOpen) return;
@@ -390,6 +406,7 @@ struct MediaPlayer::Impl {
         }
         failedBefore = false;
         deviceOpen = true;
+        appliedVolume = -1;  // a freshly opened mixer starts at full volume
     }
 
     void CloseDevice() {
@@ -398,6 +415,7 @@ struct MediaPlayer::Impl {
         fontInUse.clear();
         if (deviceOpen) Mix_CloseAudio();
         deviceOpen = false;
+        appliedVolume = -1;
         if (mixInit) Mix_Quit();
         mixInit = false;
         if (audioInit) SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -426,8 +444,17 @@ MediaPlayer::MediaPlayer() : impl_(std::make_unique<Impl>()) {}
 MediaPlayer::~MediaPlayer() { Shutdown(); }
 
 void MediaPlayer::Open() {
-    // Opening always ends what was open before, even when the new file turns out to be bad.
-    impl_->CloseMusic();
+    // A good file ends what was open before when it plays; a bad one ends it at once.
+    impl_->SupersedeMusic();
+    try {
+        OpenSelected();
+    } catch (...) {
+        impl_->CloseMusic();
+        throw;
+    }
+}
+
+void MediaPlayer::OpenSelected() {
     impl_->CollectJob(false);
     if (index_ < 0 || index_ >= MediaFilesCount()) throw SoundError("No sound file selected");
     const std::string& path = files_[static_cast<size_t>(index_)];
@@ -496,15 +523,24 @@ void MediaPlayer::SetMuted(bool muted) {
 
 // Also takes hold of a sound that is playing now.
 void MediaPlayer::ApplyVolume() const {
-    Mix_VolumeMusic(muted_ ? 0 : volume_ * MIX_MAX_VOLUME / 100);
+    const int volume = muted_ ? 0 : volume_ * MIX_MAX_VOLUME / 100;
+    if (volume == impl_->appliedVolume) return;
+    Mix_VolumeMusic(volume);
+    impl_->appliedVolume = volume;
 }
 
 void MediaPlayer::Play() {
     if (!impl_->music) return;
     ApplyVolume();
-    // Loops count 1: one pass from the start.
-    if (Mix_PlayMusic(impl_->music, 1) != 0)
-        throw SoundError(std::string("Cannot play the sound: ") + Mix_GetError());
+    // Loops count 1: one pass from the start. It also halts whatever still sounded.
+    const bool played = Mix_PlayMusic(impl_->music, 1) == 0;
+    if (!played) Mix_HaltMusic();
+    if (impl_->previous) {
+        impl_->retired.push_back(impl_->previous);
+        impl_->previous = nullptr;
+        impl_->StartJob(std::string());
+    }
+    if (!played) throw SoundError(std::string("Cannot play the sound: ") + Mix_GetError());
 }
 
 void MediaPlayer::Stop() { impl_->CloseMusic(); }

@@ -60,5 +60,6 @@ private:
     int volume_ = 100;
     bool muted_ = false;
     void ApplyVolume() const;
+    void OpenSelected();
     std::unique_ptr<Impl> impl_;
 };
