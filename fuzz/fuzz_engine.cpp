@@ -9,43 +9,18 @@
 #include <string>
 
 #include "DebateClock.h"
+#include "NullPorts.h"
 #include "SettingsFile.h"
 
 namespace {
 
-class NullDisplay : public DisplayPort {
+// The stage menu has kMaxStages items; a number outside them is a fault worth a crash.
+class CheckingDisplay : public NullDisplay {
 public:
-    void SetLabelText(ClockLabel, const std::string&) override {}
-    void PrepareNextCaption(ClockLabel, const std::string&) override {}
-    void PrepareNextLook(Cue, Side, bool, const ActiveSide&, const std::string&) override {}
-    void SetLabelVisible(ClockLabel, bool) override {}
     bool LabelVisible(ClockLabel) const override { return false; }
-    void SetStartButton(const std::string&, bool) override {}
-    void SetPauseCaption(const std::string&) override {}
-    void RunReset() override {}
-    FontStyleSet ClockFontStyle(ClockLabel) const override { return 0; }
-    void SetClockFontStyle(ClockLabel, FontStyleSet) override {}
-    void ApplyClockFont(Cue, Side, bool, const ActiveSide&) override {}
-    void EmphasizeActiveSide(const ActiveSide&) override {}
-    void ArrangeStageLabels(int, bool, StageArrangement) override {}
     void SetStageMenuItem(int k, const std::string&, bool) override {
         if (k < 1 || k > kMaxStages) abort();
     }
-    void TimerEnabledChanged(Side, bool) override {}
-    void ShowMessage(const std::string&, const std::string&, MessageIcon) override {}
-};
-
-class NullSound : public SoundPort {
-public:
-    void MediaFilesClear() override { count_ = 0; }
-    void MediaFilesAdd(const std::string&) override { ++count_; }
-    int MediaFilesCount() const override { return count_; }
-    void SetMediaFileIndex(int) override {}
-    void Open() override {}
-    void Play() override {}
-
-private:
-    int count_ = 0;
 };
 
 const std::string& Directory() {
@@ -116,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::fclose(file);
     }
     SettingsFile settings(path);
-    NullDisplay display;
+    CheckingDisplay display;
     NullSound sound;
     DebateClock clock(settings, display, sound, Directory());
     clock.SetRecordFile("/dev/null");

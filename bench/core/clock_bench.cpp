@@ -8,12 +8,14 @@
 #include <string>
 
 #include "DebateClock.h"
+#include "NullPorts.h"
 #include "SettingsFile.h"
 #include "StoredFont.h"
 
 namespace {
 
-class NullDisplay : public DisplayPort {
+// The texts go somewhere, so the work that makes them is not optimised away.
+class SinkDisplay : public NullDisplay {
 public:
     void SetLabelText(ClockLabel, const std::string& text) override {
         benchmark::DoNotOptimize(text.data());
@@ -24,32 +26,6 @@ public:
     void PrepareNextLook(Cue, Side, bool, const ActiveSide&, const std::string& text) override {
         benchmark::DoNotOptimize(text.data());
     }
-    void SetLabelVisible(ClockLabel, bool) override {}
-    bool LabelVisible(ClockLabel) const override { return true; }
-    void SetStartButton(const std::string&, bool) override {}
-    void SetPauseCaption(const std::string&) override {}
-    void RunReset() override {}
-    FontStyleSet ClockFontStyle(ClockLabel) const override { return 0; }
-    void SetClockFontStyle(ClockLabel, FontStyleSet) override {}
-    void ApplyClockFont(Cue, Side, bool, const ActiveSide&) override {}
-    void EmphasizeActiveSide(const ActiveSide&) override {}
-    void ArrangeStageLabels(int, bool, StageArrangement) override {}
-    void SetStageMenuItem(int, const std::string&, bool) override {}
-    void TimerEnabledChanged(Side, bool) override {}
-    void ShowMessage(const std::string&, const std::string&, MessageIcon) override {}
-};
-
-class NullSound : public SoundPort {
-public:
-    void MediaFilesClear() override { count_ = 0; }
-    void MediaFilesAdd(const std::string&) override { ++count_; }
-    int MediaFilesCount() const override { return count_; }
-    void SetMediaFileIndex(int) override {}
-    void Open() override {}
-    void Play() override {}
-
-private:
-    int count_ = 0;
 };
 
 void FontKeys(std::ofstream& out) {
@@ -99,7 +75,7 @@ struct Programme {
     ~Programme() { std::filesystem::remove_all(dir); }
 
     std::string dir;
-    NullDisplay display;
+    SinkDisplay display;
     NullSound sound;
     std::unique_ptr<SettingsFile> settings;
     std::unique_ptr<DebateClock> clock;

@@ -11,6 +11,7 @@
 
 #include "Codepage.h"
 #include "SettingsFile.h"
+#include "TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -58,14 +59,9 @@ std::string Utf16(const std::string& utf8, bool bigEndian) {
 class SettingsEncodingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "settings_enc_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        ASSERT_FALSE(temp_.Path().empty());
+        dir_ = temp_.Path();
         path_ = (dir_ / "kvora.ini").string();
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
     }
     void Put(const std::string& bytes) {
         std::ofstream out(path_, std::ios::binary | std::ios::trunc);
@@ -76,6 +72,7 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
+    TempDir temp_{"settings_enc"};
     fs::path dir_;
     std::string path_;
 };
