@@ -48,6 +48,8 @@ public:
     void prepareLook(const LabelLook& look, const QString& caption);
     // How many pictures the label has rendered so far, prepared ones included.
     int renderCount() const { return renders_; }
+    // How many pictures wait, drawn ahead, for a look the label does not wear yet.
+    int aheadCount() const { return static_cast<int>(ahead_.size()); }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 signals:

@@ -26,8 +26,11 @@ void Tick(TfrmMain& m, int count) {
     for (int i = 0; i < count; ++i) m.Engine().Timer1Timer();
 }
 
-// The window draws ahead a moment after the tick that announces the cue.
-void LetItDrawAhead() { QTest::qWait(80); }
+// The window draws ahead a moment after the tick that announces the cue; on a busy machine
+// that moment can come late.
+void LetItDrawAhead(const TfrmMain& m) {
+    QTRY_VERIFY(m.lbl->aheadCount() > 0 && m.l_ms_a->aheadCount() > 0);
+}
 
 }  // namespace
 
@@ -77,7 +80,7 @@ void CueLookTest::cueShowsThePictureDrawnAhead() {
     m.cmdStartClick();
     m.Ticks().setEnabled(Side::A, false);  // ticked by hand
     Tick(m, ticksBefore);
-    LetItDrawAhead();
+    LetItDrawAhead(m);
     const int clockRenders = m.lbl->renderCount();
     const int tenthsRenders = m.l_ms_a->renderCount();
     const LabelLook before = m.lbl->look();
@@ -110,7 +113,7 @@ void CueLookTest::lookStoredAfterDrawingAheadIsShown() {
     m.cmdStartClick();
     m.Ticks().setEnabled(Side::A, false);
     Tick(m, 1);
-    LetItDrawAhead();
+    LetItDrawAhead(m);
     m.Settings().WriteNumber("ALARM", "FontColor", 0xFF0000);
     m.Settings().WriteNumber("ALARM", "FontSize", 80);
     Tick(m, 9);
