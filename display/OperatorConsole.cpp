@@ -132,7 +132,9 @@ OperatorConsole::View OperatorConsole::Read(TfrmMain& main) {
     v.nextStage = (space < 0 ? nextCaption : nextCaption.mid(space + 1)).trimmed();
     if (v.nextStage.isEmpty()) v.nextStage = QString::number(nextNumber);
 
-    v.clockA = ClockWithTenths(main.lbl, main.l_ms_a);
+    // An untimed stage shows the hall its name alone; a stale clock text would mislead.
+    v.clockA =
+        main.lbl->isHidden() ? QStringLiteral("不计时") : ClockWithTenths(main.lbl, main.l_ms_a);
     if (!main.lbl1->isHidden()) v.clockB = ClockWithTenths(main.lbl1, main.l_ms_b);
     // Whose clock: with one clock, the side whose name the hall sees (both in a shared time).
     const bool nameA = !main.label_true->isHidden();

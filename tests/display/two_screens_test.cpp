@@ -213,6 +213,26 @@ private slots:
         QCOMPARE(console->Buttons()[0]->text(), QStringLiteral("清零"));
     }
 
+    // A title or verdict stage has no clock: the console says so instead of the last clock text.
+    void consoleOnAnUntimedStage() {
+        WindowUnderTest w([](SettingsFile& s) {
+            TwoStages(s);
+            s.WriteText("Group", "Name3", "verdict");
+            s.WriteText("Group", "Time3", "");
+            s.WriteFlag("Group", "Neutral3", true);
+        });
+        TfrmMain& m = *w.window;
+        m.Action_NextTimeExecute();
+        m.Action_NextTimeExecute();
+        QCOMPARE(m.Engine().State().CurrentStage, 3);
+        QVERIFY(m.lbl->isHidden());
+        const OperatorConsole::View v = OperatorConsole::Read(m);
+        QCOMPARE(v.clockA, QStringLiteral("不计时"));
+        QVERIFY(v.clockB.isEmpty());
+        m.Action_NextTimeExecute();  // back to a timed stage
+        QCOMPARE(OperatorConsole::Read(m).clockA, QStringLiteral("03:00.0"));
+    }
+
     void messagesAndMenuOpenOnTheConsole() {
         WindowUnderTest w(OnProjectorWithConsole);
         TfrmMain& m = *w.window;
