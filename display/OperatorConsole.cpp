@@ -143,6 +143,8 @@ OperatorConsole::View OperatorConsole::Read(TfrmMain& main) {
     v.sideB = main.Label_false->caption();
     if (v.clockB.isEmpty() && nameB)
         v.sideA = nameA ? v.sideA + QStringLiteral(" / ") + v.sideB : v.sideB;
+    else if (v.clockB.isEmpty() && !nameA)
+        v.sideA.clear();  // a neutral stage belongs to no side
 
     const QString start = main.cmdStart->text();
     if (main.cmdPause->text() == QStringLiteral("继续"))

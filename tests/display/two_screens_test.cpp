@@ -229,8 +229,10 @@ private slots:
         const OperatorConsole::View v = OperatorConsole::Read(m);
         QCOMPARE(v.clockA, QStringLiteral("不计时"));
         QVERIFY(v.clockB.isEmpty());
+        QVERIFY(v.sideA.isEmpty());  // no side's name over it
         m.Action_NextTimeExecute();  // back to a timed stage
         QCOMPARE(OperatorConsole::Read(m).clockA, QStringLiteral("03:00.0"));
+        QCOMPARE(OperatorConsole::Read(m).sideA, QStringLiteral("正方"));
     }
 
     void messagesAndMenuOpenOnTheConsole() {
