@@ -86,8 +86,17 @@ void MakeDirectories(const std::string& dir) {
     }
 }
 
+// An installed program (its data in ../share/zandrel) keeps pictures per user even where its
+// directory can be written, as /usr/bin can by root: that directory belongs to the package.
+bool KeepsPicturesBesideProgram(const std::string& exeDir) {
+    struct stat st {};
+    const std::string share = (exeDir.empty() ? std::string("./") : exeDir) + "../share/zandrel";
+    if (::stat(share.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return false;
+    return DirectoryWritable(exeDir);
+}
+
 std::vector<std::string> TexturePlacesFor(const std::string& exeDir) {
-    return TexturePlaces(exeDir, DirectoryWritable(exeDir), UserTextureDir());
+    return TexturePlaces(exeDir, KeepsPicturesBesideProgram(exeDir), UserTextureDir());
 }
 
 }  // namespace

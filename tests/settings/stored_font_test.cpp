@@ -466,11 +466,15 @@ TEST_F(StoredFontTest, WritableProgramDirectoryKeepsThePictureBesideTheProgram) 
     EXPECT_EQ(*read.TextureJpeg, *look.TextureJpeg);
 }
 
-// An installed program's directory (/usr/bin) cannot be written by its user.
+// An installed program's directory (/usr/bin) cannot be written by its user, and is not the
+// place for pictures even for root, who can write it.
 TEST_F(StoredFontTest, UnwritableProgramDirectoryKeepsPicturesInThePerUserPlace) {
     // A missing directory is unwritable for everyone, root included; a read-only one only for
-    // a normal user.
-    std::vector<std::string> unwritable = {(dir_ / "absent").string() + "/"};
+    // a normal user; an installed program's, beside its share/zandrel, is never used.
+    fs::create_directories(dir_ / "usr" / "bin");
+    fs::create_directories(dir_ / "usr" / "share" / "zandrel");
+    std::vector<std::string> unwritable = {(dir_ / "absent").string() + "/",
+                                           (dir_ / "usr" / "bin").string() + "/"};
     if (geteuid() != 0) {
         fs::create_directory(dir_ / "readonly");
         fs::permissions(dir_ / "readonly", fs::perms::owner_read | fs::perms::owner_exec);
@@ -503,11 +507,9 @@ TEST_F(StoredFontTest, PerUserPictureIsLookedForFirstThenTheOneBesideTheProgram)
     EXPECT_EQ(std::string(look.TextureJpeg->begin(), look.TextureJpeg->end()),
               "the user's own picture");
 
-    // A picture beside a read-only program: used until the user has one of their own. Only a
-    // normal user meets a read-only directory.
-    if (geteuid() == 0) GTEST_SKIP() << "a read-only directory is writable for root";
+    // A picture beside an installed program: used until the user has one of their own.
     Put(exeDir_ + "Group.jpg", "old picture beside the program");
-    fs::permissions(dir_ / "bin", fs::perms::owner_read | fs::perms::owner_exec);
+    fs::create_directories(dir_ / "share" / "zandrel");
     ReadStoredFont(*settings_, look, "Group", exeDir_);
     EXPECT_EQ(std::string(look.TextureJpeg->begin(), look.TextureJpeg->end()),
               "the user's own picture");
@@ -515,7 +517,6 @@ TEST_F(StoredFontTest, PerUserPictureIsLookedForFirstThenTheOneBesideTheProgram)
     ReadStoredFont(*settings_, look, "Group", exeDir_);
     EXPECT_EQ(std::string(look.TextureJpeg->begin(), look.TextureJpeg->end()),
               "old picture beside the program");
-    fs::permissions(dir_ / "bin", fs::perms::owner_all);
 }
 
 TEST(ExeDirTest, IsTheDirectoryOfTheProgramFile) {
