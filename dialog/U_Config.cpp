@@ -56,6 +56,13 @@ constexpr const char* kGroup = keys::group::kSection;
 constexpr int kRowPitch = 25;
 constexpr int kRowHeight = 21;
 
+// A stage name wider than its narrow field shows its start, where the side is named
+// ("正方一辩 …", "反方一辩 …"), not its end, which two rows often share.
+void SetTextShownFromStart(QLineEdit* edit, const QString& text) {
+    edit->setText(text);
+    edit->setCursorPosition(0);
+}
+
 struct SoundRow {
     const char* objectName;
     const char* caption;
@@ -680,12 +687,12 @@ void TfrmConfig::loadStageRowsFrom(const SettingsFile& from) {
             rowInFile_[static_cast<size_t>(cell.row)] = true;
         switch (c.kind) {
             case StageKind::Name:
-                static_cast<QLineEdit*>(cell.widget)
-                    ->setText(ToQString(from.ReadText(kGroup, key, "")));
+                SetTextShownFromStart(static_cast<QLineEdit*>(cell.widget),
+                                      ToQString(from.ReadText(kGroup, key, "")));
                 break;
             case StageKind::Text: {
                 const QString text = ToQString(from.ReadText(kGroup, key, ""));
-                static_cast<QLineEdit*>(cell.widget)->setText(text);
+                SetTextShownFromStart(static_cast<QLineEdit*>(cell.widget), text);
                 cell.widget->setProperty("loaded", text);
                 break;
             }
@@ -1119,8 +1126,8 @@ void TfrmConfig::copyCell(const StageCell& from, StageCell& to) {
     switch (from.column->kind) {
         case StageKind::Name:
         case StageKind::Text:
-            static_cast<QLineEdit*>(to.widget)->setText(
-                static_cast<QLineEdit*>(from.widget)->text());
+            SetTextShownFromStart(static_cast<QLineEdit*>(to.widget),
+                                  static_cast<QLineEdit*>(from.widget)->text());
             break;
         case StageKind::Time:
             static_cast<TimeEdit*>(to.widget)->setTimeText(

@@ -1019,6 +1019,22 @@ private slots:
         QCOMPARE(fx.spin(u"SE_A6"_s)->value(), 5);
     }
 
+    // Names wider than their field show their start, where the side is named, when loaded and
+    // when moved.
+    void longStageNamesShowTheirStart() {
+        DialogFixture fx;
+        fx.settings->WriteText(grp::kSection, grp::StageKey(grp::kName, 1),
+                               "正方一辩 开篇立论（四分钟，不得超时）");
+        TfrmConfig& d = fx.open();
+        QLineEdit* first = fx.edit(u"edt_mc1"_s);
+        QCOMPARE(first->cursorPosition(), 0);
+        d.lbl_1DblClick(1);
+        d.btn_upClick(1);  // down
+        QLineEdit* second = fx.edit(u"edt_mc2"_s);
+        QCOMPARE(second->text(), QStringLiteral("正方一辩 开篇立论（四分钟，不得超时）"));
+        QCOMPARE(second->cursorPosition(), 0);
+    }
+
     void rowMoveWithoutSelectionAsksForOne() {
         DialogFixture fx;
         fx.open();
