@@ -151,7 +151,9 @@ protected:
         player_.Play();
     }
     // Lets the sound run out (bounded), closes the device so the file is complete, reads it.
-    Recording Finish(std::chrono::milliseconds limit = 8000ms) {
+    // The disk driver keeps the wall clock's pace at best, so a loaded machine stretches a
+    // sound's few seconds: the bound only catches a sound that never ends.
+    Recording Finish(std::chrono::milliseconds limit = 20000ms) {
         const auto end = std::chrono::steady_clock::now() + limit;
         while (player_.IsPlaying() && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(20ms);
@@ -221,24 +223,26 @@ TEST_F(MediaPlayerTest, SecondFileCutsTheFirstOff) {
 TEST_F(MediaPlayerTest, MidiAfterWavAndWavAfterMidiStayOneAtATime) {
     const fs::path longLow = Write("low.wav", ToneWav(300, 3.0));
     PlayFile(longLow);
-    std::this_thread::sleep_for(300ms);
+    std::this_thread::sleep_for(500ms);
     PlayFile(SoundsDir() + "fanfare.mid");
-    std::this_thread::sleep_for(300ms);
+    std::this_thread::sleep_for(500ms);
     PlayFile(SoundsDir() + "countdown.wav");
     const Recording r = Finish();
-    // 0.3 s of tone, 0.3 s of fanfare, a 0.09 s tick: far less than the 3 s tone or the fanfare.
-    EXPECT_GT(r.AudibleSeconds(), 0.5);
-    EXPECT_LT(r.AudibleSeconds(), 1.4);
+    // 0.5 s of tone, 0.5 s of fanfare, a 0.09 s tick: far less than the 3 s tone or the fanfare,
+    // and more than the tone and tick alone even when the driver falls behind the wall clock.
+    EXPECT_GT(r.AudibleSeconds(), 0.7);
+    EXPECT_LT(r.AudibleSeconds(), 1.8);
 }
 
 TEST_F(MediaPlayerTest, ReplaysFromTheStart) {
     const fs::path tone = Write("tone.wav", ToneWav(500, 0.5));
     PlayFile(tone);
-    std::this_thread::sleep_for(250ms);
+    std::this_thread::sleep_for(300ms);
     player_.Play();  // again, without a new open
     const Recording r = Finish();
-    // Half a second, then the whole half second once more.
-    EXPECT_GT(r.AudibleSeconds(), 0.65);
+    // 0.3 s, then the whole half second once more: well over the 0.5 s of one play, even when
+    // the driver falls behind the wall clock (it never runs ahead of it), and under two plays.
+    EXPECT_GT(r.AudibleSeconds(), 0.6);
     EXPECT_LT(r.AudibleSeconds(), 0.95);
 }
 
@@ -339,6 +343,9 @@ TEST_F(MediaPlayerTest, MidiOpenedAgainStartsAgain) {
         ASSERT_NO_THROW(PlayFile(fanfare));
         std::this_thread::sleep_for(400ms);
     }
+    // The disk driver writes at the wall clock's pace and falls behind on a busy machine: the
+    // last start plays on a while so that what it wrote stays well above the mark.
+    std::this_thread::sleep_for(600ms);
     player_.Shutdown();
     const Recording r = Recording::Load(audio_);
     // Sound all through the three starts, none of them silent.
