@@ -296,8 +296,9 @@ TEST_F(MediaPlayerTest, BrokenFilesAreRefusedAndTheNextGoodFilePlays) {
         player_.Play();  // nothing open: nothing happens
         EXPECT_FALSE(player_.IsPlaying());
     }
-    // A pause after the last refusal, then a good file: the recording ends with all of it.
-    std::this_thread::sleep_for(300ms);
+    // A pause after the last refusal, then a good file: the recording ends with all of it. The
+    // pause is well over the 0.2 s that parts the segments, since a busy machine shortens it.
+    std::this_thread::sleep_for(600ms);
     PlayFile(Write("good.wav", ToneWav(800, 0.5)));
     const Recording r = Finish();
     auto [from, to] = r.LastSegment();
@@ -365,7 +366,7 @@ TEST_F(MediaPlayerTest, AnEditedMidiFileIsReadAfresh) {
     std::this_thread::sleep_for(300ms);
     WriteBytes(cue, OneNoteMidi());
     player_.Stop();
-    std::this_thread::sleep_for(400ms);
+    std::this_thread::sleep_for(700ms);  // silence enough to part the segments on a busy machine
     PlayFile(cue);
     const Recording r = Finish();
     auto [from, to] = r.LastSegment();
@@ -510,12 +511,13 @@ TEST_F(MediaPlayerTest, VolumeScalesAndMuteSilencesWhatIsPlayed) {
 TEST_F(MediaPlayerTest, MuteTakesHoldOfTheSoundPlayingNow) {
     const fs::path longTone = Write("long.wav", ToneWav(300, 2.0));
     PlayFile(longTone);
-    std::this_thread::sleep_for(300ms);
+    std::this_thread::sleep_for(500ms);
     player_.SetMuted(true);
     const Recording r = Finish();
-    // About 0.3 s was heard of the two seconds; the rest went out silent.
+    // Up to 0.5 s was heard of the two seconds (less when the driver falls behind the wall
+    // clock); the rest went out silent.
     EXPECT_GT(r.AudibleSeconds(), 0.15);
-    EXPECT_LT(r.AudibleSeconds(), 0.8);
+    EXPECT_LT(r.AudibleSeconds(), 1.0);
 }
 
 TEST_F(MediaPlayerTest, MutedMidiIsSilent) {
