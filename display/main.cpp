@@ -450,13 +450,16 @@ void TfrmMain::OpenRecord() {
                        MessageIcon::Information);
         return;
     }
-    if (!helpOpener_ || !helpOpener_(QUrl::fromLocalFile(name))) {
-        ShowMessageBox(DialogParent(), QStringLiteral("错误"),
-                       QStringLiteral("无法打开计时记录：\n%1\n\n没有找到能打开它的程序。"
-                                      "请安装 xdg-utils 和表格程序，或直接打开这个文件。")
-                           .arg(QDir::toNativeSeparators(name)),
-                       MessageIcon::Error);
-    }
+    OpenWithDesktop(name, QStringLiteral("无法打开计时记录：\n%1\n\n没有找到能打开它的程序。"
+                                         "请安装 xdg-utils 和表格程序，或直接打开这个文件。"));
+}
+
+// Without a desktop opener (xdg-open) the desktop services report failure and show nothing, so
+// the failure is told with the file's name, for opening it by hand.
+void TfrmMain::OpenWithDesktop(const QString& file, const QString& failure) {
+    if (helpOpener_ && helpOpener_(QUrl::fromLocalFile(file))) return;
+    ShowMessageBox(DialogParent(), QStringLiteral("错误"),
+                   failure.arg(QDir::toNativeSeparators(file)), MessageIcon::Error);
 }
 
 void TfrmMain::OpenHelp() {
@@ -468,14 +471,9 @@ void TfrmMain::OpenHelp() {
                        MessageIcon::Warning);
         return;
     }
-    // Without a desktop opener (xdg-open) the desktop services report failure and show nothing.
-    if (!helpOpener_ || !helpOpener_(QUrl::fromLocalFile(document))) {
-        ShowMessageBox(DialogParent(), QStringLiteral("错误"),
-                       QStringLiteral("无法打开帮助文档：\n%1\n\n没有找到能打开它的程序。"
-                                      "请安装 xdg-utils 和网页浏览器，或用浏览器直接打开这个文件。")
-                           .arg(QDir::toNativeSeparators(document)),
-                       MessageIcon::Error);
-    }
+    OpenWithDesktop(document,
+                    QStringLiteral("无法打开帮助文档：\n%1\n\n没有找到能打开它的程序。"
+                                   "请安装 xdg-utils 和网页浏览器，或用浏览器直接打开这个文件。"));
 }
 
 void TfrmMain::ShowAbout() {

@@ -223,6 +223,8 @@ private:
     void OpenHelp();
     // Opens the record of runs with the help's opener.
     void OpenRecord();
+    // Opens a file with the desktop's opener; `failure` (with %1 for the file) says it could not.
+    void OpenWithDesktop(const QString& file, const QString& failure);
     void ShowAbout();
     void Minimise();
     void ToggleButtonRow();

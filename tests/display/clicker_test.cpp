@@ -32,30 +32,20 @@ constexpr int kH = 1080;
 
 // One single-clock speech of five seconds, and a second stage for F12 to reach.
 void OneSpeech(SettingsFile& s) {
-    s.WriteText("Group", "Name1", "opening");
-    s.WriteText("Group", "Time1", "00:05");
-    s.WriteNumber("Group", "Show1", 0);
-    s.WriteText("Group", "Name2", "rebuttal");
-    s.WriteText("Group", "Time2", "00:03");
-    s.WriteNumber("Group", "Show2", 0);
+    WriteStage(s, 1, "opening", "00:05", 0);
+    WriteStage(s, 2, "rebuttal", "00:03", 0);
 }
 
 // Every kind of stage, each a second or two long.
 void ShortProgramme(SettingsFile& s) {
-    s.WriteText("Group", "Name1", "single clock");
-    s.WriteText("Group", "Time1", "00:02");
-    s.WriteNumber("Group", "Show1", 0);
-    s.WriteText("Group", "Name2", "two clocks");
-    s.WriteText("Group", "Time2", "00:01");
-    s.WriteNumber("Group", "Show2", 2);
+    WriteStage(s, 1, "single clock", "00:02", 0);
+    WriteStage(s, 2, "two clocks", "00:01", 2);
     s.WriteText("Group", "Name3", "cross-examination, separate times");
     s.WriteText("Group", "Time3", "00:01");
     s.WriteText("Group", "F3", "00:02");
     s.WriteNumber("Group", "Show3", 2);
     s.WriteFlag("Group", "Limit3", true);
-    s.WriteText("Group", "Name4", "cross-examination, shared time");
-    s.WriteText("Group", "Time4", "00:02");
-    s.WriteNumber("Group", "Show4", 2);
+    WriteStage(s, 4, "cross-examination, shared time", "00:02", 2);
     s.WriteFlag("Group", "Limit4", true);
     s.WriteFlag("Group", "Share4", true);
     s.WriteText("Group", "Name5", "side B first");

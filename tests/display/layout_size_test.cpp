@@ -17,9 +17,7 @@ constexpr int kH = 768;
 // A 1920 × 1080 arrangement whose turn counters lie below 768.
 void Arrangement(SettingsFile& s) {
     s.WriteFlag("TIMELABEL", "AddZero", false);
-    s.WriteText("Group", "Name1", "cross-examination");
-    s.WriteText("Group", "Time1", "01:30");
-    s.WriteNumber("Group", "Show1", 2);
+    WriteStage(s, 1, "cross-examination", "01:30", 2);
     s.WriteFlag("Group", "Limit1", true);
     s.WriteNumber("Group", "Limit_Show1", 1);
     s.WriteNumber("Group", "LimitA1", 15);

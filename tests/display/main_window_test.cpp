@@ -21,21 +21,11 @@ constexpr int kH = 1080;
 
 // A programme with one stage of each arrangement.
 void FiveStages(SettingsFile& s) {
-    s.WriteText("Group", "Name1", "side A alone");
-    s.WriteText("Group", "Time1", "04:00");
-    s.WriteNumber("Group", "Show1", 0);
-    s.WriteText("Group", "Name2", "side B alone");
-    s.WriteText("Group", "Time2", "03:00");
-    s.WriteNumber("Group", "Show2", 1);
-    s.WriteText("Group", "Name3", "both sides");
-    s.WriteText("Group", "Time3", "02:00");
-    s.WriteNumber("Group", "Show3", 2);
-    s.WriteText("Group", "Name4", "odd show value");
-    s.WriteText("Group", "Time4", "02:00");
-    s.WriteNumber("Group", "Show4", 5);
-    s.WriteText("Group", "Name5", "shared cross-examination");
-    s.WriteText("Group", "Time5", "01:30");
-    s.WriteNumber("Group", "Show5", 2);
+    WriteStage(s, 1, "side A alone", "04:00", 0);
+    WriteStage(s, 2, "side B alone", "03:00", 1);
+    WriteStage(s, 3, "both sides", "02:00", 2);
+    WriteStage(s, 4, "odd show value", "02:00", 5);
+    WriteStage(s, 5, "shared cross-examination", "01:30", 2);
     s.WriteFlag("Group", "Limit5", true);
     s.WriteFlag("Group", "Share5", true);
 }
@@ -265,15 +255,11 @@ private slots:
     // brings everything back.
     void neutralAndUntimedStages() {
         WindowUnderTest w([](SettingsFile& s) {
-            s.WriteText("Group", "Name1", "休息");
-            s.WriteText("Group", "Time1", "05:00");
-            s.WriteNumber("Group", "Show1", 2);
+            WriteStage(s, 1, "休息", "05:00", 2);
             s.WriteFlag("Group", "Neutral1", true);
             s.WriteText("Group", "Name2", "评委点评");
             s.WriteFlag("Group", "Neutral2", true);
-            s.WriteText("Group", "Name3", "自由辩论");
-            s.WriteText("Group", "Time3", "04:00");
-            s.WriteNumber("Group", "Show3", 2);
+            WriteStage(s, 3, "自由辩论", "04:00", 2);
         });
         TfrmMain& m = *w.window;
         QVERIFY(m.label_true->isHidden());

@@ -28,12 +28,8 @@ std::vector<screenfit::ScreenEntry> BothScreens() {
 }
 
 void TwoStages(SettingsFile& s) {
-    s.WriteText("Group", "Name1", "opening");
-    s.WriteText("Group", "Time1", "03:00");
-    s.WriteNumber("Group", "Show1", 0);
-    s.WriteText("Group", "Name2", "cross-examination");
-    s.WriteText("Group", "Time2", "01:30");
-    s.WriteNumber("Group", "Show2", 2);
+    WriteStage(s, 1, "opening", "03:00", 0);
+    WriteStage(s, 2, "cross-examination", "01:30", 2);
     s.WriteFlag("Group", "Limit2", true);
     s.WriteNumber("Group", "Limit_Show2", 1);
     s.WriteNumber("Group", "LimitA2", 15);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Fonts.h"
+#include "Keys.h"
 #include "MessageBox.h"
 #include "OffscreenScreen.h"
 #include "SettingsFile.h"
@@ -89,6 +90,16 @@ private:
 // A left or right drag of `element` by `delta` in `steps` mouse moves: press, moves with the
 // button held, release. Each position is given relative to where the element is at that moment,
 // since the element moves under the cursor.
+// Stage n of the programme: its name, its time and which clocks it shows (0 side A, 1 side B,
+// 2 both).
+inline void WriteStage(SettingsFile& s, int n, const std::string& name, const std::string& time,
+                       int show) {
+    namespace group = keys::group;
+    s.WriteText(group::kSection, group::StageKey(group::kName, n), name);
+    s.WriteText(group::kSection, group::StageKey(group::kTime, n), time);
+    s.WriteNumber(group::kSection, group::StageKey(group::kShow, n), show);
+}
+
 inline void Drag(QWidget* element, QPoint delta, Qt::MouseButton button, int steps = 3) {
     const QPoint startGlobal = element->mapToGlobal(QPoint(5, 5));
     QTest::mousePress(element, button, Qt::NoModifier, QPoint(5, 5));
