@@ -835,8 +835,12 @@ void TfrmConfig::SaveDialogSettings() {
                                                       {AALabel_Over_, look::kOver},
                                                       {targets_.lbl_Group, look::kGroup},
                                                       {targets_.lbl_limitA, look::kLimit}};
-    for (const auto& [label, section] : fonts)
-        if (label) WriteStoredFont(settings_, label->look(), section, exeDir_);
+    for (const auto& [label, section] : fonts) {
+        if (!label) continue;
+        LabelLook stored = label->look();
+        stored.FontSize = StoredFontSize(label);
+        WriteStoredFont(settings_, stored, section, exeDir_);
+    }
     settings_.WriteFlag(sys::kSection, sys::kShowGroupName, cb_Group_->isChecked());
     settings_.WriteText(sys::kSection, sys::kBkFile, ToStdString(File_bk_->fileName()));
     settings_.WriteNumber(sys::kSection, sys::kBkColor, ColorEdit_BK_->value());
@@ -1101,12 +1105,18 @@ void TfrmConfig::btn_font_groupClick() {
 // The alarm and time-out looks are stored at the normal clock font's size, whatever was picked.
 void TfrmConfig::btn_font_AlarmClick() {
     if (EditLabelStyle(AALabel_al_, nullptr) && targets_.lbl)
-        AALabel_al_->setFontSize(targets_.lbl->fontSize());
+        AALabel_al_->setFontSize(StoredFontSize(targets_.lbl));
 }
 
 void TfrmConfig::btn_font_TimeOutClick() {
     if (EditLabelStyle(AALabel_Over_, nullptr) && targets_.lbl)
-        AALabel_Over_->setFontSize(targets_.lbl->fontSize());
+        AALabel_Over_->setFontSize(StoredFontSize(targets_.lbl));
+}
+
+int TfrmConfig::StoredFontSize(const AALabel* label) const {
+    // The dialog's own samples are never scaled.
+    const bool shown = label != AALabel_al_ && label != AALabel_Over_ && label != AALbl_txt_;
+    return shown && targets_.storedFontSize ? targets_.storedFontSize(label) : label->fontSize();
 }
 
 void TfrmConfig::cb_GroupClick() {

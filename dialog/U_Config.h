@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,9 @@ struct ConfigTargets {
     AALabel* lbl_limitA = nullptr;
     AALabel* lbl_limitB = nullptr;
     MediaPlayer* OrvoPlayer = nullptr;
+    // The font size a label's look is stored at. The main window may show looks scaled to its
+    // screen; without this the size shown is the size stored.
+    std::function<int(const AALabel*)> storedFontSize;
 };
 
 // The settings dialog: the general page and the stage programme. Filled from the settings file
@@ -65,6 +69,8 @@ public:
     void PreviewSound(int kind);
     // Shows the label-style dialog for the target; true when the user confirmed it.
     bool EditLabelStyle(AALabel* target, AALabel* twin);
+    // The size a label's look is written with.
+    int StoredFontSize(const AALabel* label) const;
 
     int SelectedRow() const { return selectedRow_; }
     // The radio group of a stage row (1..30): ids 0 side A, 1 side B, 2 both.

@@ -49,7 +49,18 @@ int TenthsFontSize(int clockPoints) { return clockPoints / 2; }
 
 LabelPos PlaceTenths(int clockLeft, int clockTop, int clockWidth, int clockHeight,
                      int tenthsHeight) {
-    return {clockLeft + clockWidth + 5, clockTop + clockHeight - tenthsHeight};
+    return {clockLeft + clockWidth + kTenthsGap, clockTop + clockHeight - tenthsHeight};
+}
+
+Span ClockSpan(int windowW, bool twoClocks, int clockCentre) {
+    if (!twoClocks) return {0, windowW};
+    const int half = windowW / 2;
+    return clockCentre < half ? Span{0, half} : Span{half, windowW};
+}
+
+int KeepRowInside(int left, int width, Span span) {
+    if (left + width > span.right) left = span.right - width;
+    return left < span.left ? span.left : left;
 }
 
 int NotBelowZero(int value) { return value < 0 ? 0 : value; }

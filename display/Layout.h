@@ -57,6 +57,7 @@ StageLabelPlaces ArrangeStageLabelPlaces(int windowW, int show, bool singleClock
 // The tenths digit beside its clock: half the clock's point size, 5 pixels to the right, bottom
 // edges aligned. The size comes first because the digit's height follows from it.
 int TenthsFontSize(int clockPoints);
+constexpr int kTenthsGap = 5;
 
 struct LabelPos {
     int left = 0;
@@ -66,6 +67,19 @@ struct LabelPos {
 
 LabelPos PlaceTenths(int clockLeft, int clockTop, int clockWidth, int clockHeight,
                      int tenthsHeight);
+
+// The part of the window a clock and its tenths digit keep within: with two clocks, the half the
+// clock's centre lies in; with one, the whole width. [left, right).
+struct Span {
+    int left = 0;
+    int right = 0;
+    bool operator==(const Span&) const = default;
+};
+Span ClockSpan(int windowW, bool twoClocks, int clockCentre);
+
+// Left of a row `width` wide that starts at `left`, moved in from whichever edge of `span` it
+// crosses; a row wider than the span starts at its left edge.
+int KeepRowInside(int left, int width, Span span);
 
 // Corrections applied to stored positions when they are restored.
 // Titles and the stage name: a negative Top or Left becomes 0.

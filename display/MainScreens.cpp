@@ -8,11 +8,13 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
+#include <cstdlib>
 #include <utility>
 
 #include "AALabel.h"
 #include "Background.h"
 #include "DebateClock.h"
+#include "FlatButton.h"
 #include "GifAnimator.h"
 #include "Keys.h"
 #include "Layout.h"
@@ -199,34 +201,50 @@ int TfrmMain::ScreenFontSize(AALabel* label, int storedSize) {
     return CurrentLayoutScale().FontSize(storedSize);
 }
 
+int TfrmMain::StoredFontSize(const AALabel* label) const {
+    const LayoutScale scale = CurrentLayoutScale();
+    const int shown = label->fontSize();
+    const QVariant stored = label->property(kStoredFontSize);
+    // A look never read from the file (the counters' built-in one) is shown unscaled.
+    if (scale.IsIdentity() || !stored.isValid()) return shown;
+    // Not rounded there and back: OK with nothing changed must not shrink the fonts.
+    if (scale.FontSize(stored.toInt()) == shown) return stored.toInt();
+    return scale.UnFontSize(shown);
+}
+
+// Every stored position: its key and the element and axis it holds.
+std::vector<TfrmMain::StoredPlace> TfrmMain::StoredPlaces() const {
+    namespace tl = keys::timelabel;
+    return {{tl::kSection, tl::kTop, lbl, true},
+            {sys::kSection, sys::kTop1, label_title1, true},
+            {sys::kSection, sys::kLeft1, label_title1, false},
+            {sys::kSection, sys::kTop2, label_title2, true},
+            {sys::kSection, sys::kLeft2, label_title2, false},
+            {sys::kSection, sys::kTop3, lbl_Group, true},
+            {sys::kSection, sys::kLeft3, lbl_Group, false},
+            {sys::kSection, sys::kLableTop, label_true, true},
+            {sys::kSection, sys::kLimitTop, lbl_limitA, true},
+            {sys::kSection, sys::kLimitLeft, lbl_limitA, false},
+            {sys::kSection, sys::kGifTop, GIFAnimator, true},
+            {sys::kSection, sys::kGifLeft, GIFAnimator, false}};
+}
+
 // Runs after the stored positions are restored: on a screen of another size than the layout's
 // they are scaled, and then nothing may stay where it cannot be seen or dragged back.
 void TfrmMain::FitPositionsToScreen() {
     const SettingsFile& s = *settings_;
     const LayoutScale scale = CurrentLayoutScale();
     const bool scaled = !scale.IsIdentity();
+    const std::vector<StoredPlace> places = StoredPlaces();
     if (scaled) {
-        auto y = [&](const char* section, const char* key, QWidget* w) {
-            if (Stored(s, section, key))
-                w->move(w->x(), scale.Y(layout::StoredPosition(s.ReadNumber(section, key, 0))));
-        };
-        auto x = [&](const char* key, QWidget* w) {
-            if (Stored(s, sys::kSection, key))
-                w->move(scale.X(layout::StoredPosition(s.ReadNumber(sys::kSection, key, 0))),
-                        w->y());
-        };
-        y(keys::timelabel::kSection, keys::timelabel::kTop, lbl);
-        y(sys::kSection, sys::kTop1, label_title1);
-        x(sys::kLeft1, label_title1);
-        y(sys::kSection, sys::kTop2, label_title2);
-        x(sys::kLeft2, label_title2);
-        y(sys::kSection, sys::kTop3, lbl_Group);
-        x(sys::kLeft3, lbl_Group);
-        y(sys::kSection, sys::kLableTop, label_true);
-        y(sys::kSection, sys::kLimitTop, lbl_limitA);
-        x(sys::kLimitLeft, lbl_limitA);
-        y(sys::kSection, sys::kGifTop, GIFAnimator);
-        x(sys::kGifLeft, GIFAnimator);
+        for (const StoredPlace& p : places) {
+            if (!Stored(s, p.section, p.key)) continue;
+            const int stored = layout::StoredPosition(s.ReadNumber(p.section, p.key, 0));
+            if (p.vertical)
+                p.element->move(p.element->x(), scale.Y(stored));
+            else
+                p.element->move(scale.X(stored), p.element->y());
+        }
     }
 
     // A scaled layout is put wholly on the screen; an unscaled one is left as it was stored
@@ -247,30 +265,42 @@ void TfrmMain::FitPositionsToScreen() {
     fit(lbl_limitA, true);
     lbl_limitB->move(ScreenWidth() - lbl_limitA->x() - lbl_limitA->width(), lbl_limitA->y());
     fit(GIFAnimator, true);
+
+    // Without any stored position the layout is this screen's defaults: laid out here.
+    bool any = false;
+    for (const StoredPlace& p : places) any = any || Stored(s, p.section, p.key);
+    if (!any) laidOutHere_ = true;
+
+    restoredPlaces_.clear();
+    if (!scaled) return;
+    for (const StoredPlace& p : places) {
+        if (!Stored(s, p.section, p.key)) continue;
+        restoredPlaces_.push_back({p.key, p.vertical ? p.element->y() : p.element->x(),
+                                   layout::StoredPosition(s.ReadNumber(p.section, p.key, 0))});
+    }
 }
 
 void TfrmMain::WriteLayoutKeys() {
     SettingsFile& s = *settings_;
     const LayoutScale scale = CurrentLayoutScale();
     if (scale.IsIdentity()) {
+        // A file without a layout size gets this screen's only once the layout is made here:
+        // until then its positions may have been laid out for any screen.
+        if (!laidOutHere_) return;
         s.WriteNumber(sys::kSection, sys::kLayoutWidth, ScreenWidth());
         s.WriteNumber(sys::kSection, sys::kLayoutHeight, ScreenHeight());
         return;
     }
     // Shown scaled, the positions stay in the pixels of the layout's screen, so that they still
-    // match the stored font sizes, which are never scaled on disk without "适应屏幕".
-    s.WriteNumber(keys::timelabel::kSection, keys::timelabel::kTop, scale.UnY(lbl->y()));
-    s.WriteNumber(sys::kSection, sys::kLableTop, scale.UnY(label_true->y()));
-    s.WriteNumber(sys::kSection, sys::kTop1, scale.UnY(label_title1->y()));
-    s.WriteNumber(sys::kSection, sys::kTop2, scale.UnY(label_title2->y()));
-    s.WriteNumber(sys::kSection, sys::kTop3, scale.UnY(lbl_Group->y()));
-    s.WriteNumber(sys::kSection, sys::kLeft1, scale.UnX(label_title1->x()));
-    s.WriteNumber(sys::kSection, sys::kLeft2, scale.UnX(label_title2->x()));
-    s.WriteNumber(sys::kSection, sys::kLeft3, scale.UnX(lbl_Group->x()));
-    s.WriteNumber(sys::kSection, sys::kLimitTop, scale.UnY(lbl_limitA->y()));
-    s.WriteNumber(sys::kSection, sys::kLimitLeft, scale.UnX(lbl_limitA->x()));
-    s.WriteNumber(sys::kSection, sys::kGifTop, scale.UnY(GIFAnimator->y()));
-    s.WriteNumber(sys::kSection, sys::kGifLeft, scale.UnX(GIFAnimator->x()));
+    // match the stored font sizes, which are never scaled on disk without "适应屏幕". One that
+    // was not moved is written as it was read: rounded there and back it could drift a pixel.
+    for (const StoredPlace& p : StoredPlaces()) {
+        const int shown = p.vertical ? p.element->y() : p.element->x();
+        int value = p.vertical ? scale.UnY(shown) : scale.UnX(shown);
+        for (const RestoredPlace& r : restoredPlaces_)
+            if (r.key == p.key && r.shown == shown) value = r.stored;
+        s.WriteNumber(p.section, p.key, value);
+    }
 }
 
 namespace {
@@ -285,10 +315,46 @@ std::vector<QRect> ShownElements(const TfrmMain& m) {
     return out;
 }
 
+bool CentredOn(const QWidget* w, int width) {
+    return std::abs(w->x() - layout::CentreLeft(width, w->width())) <= 1;
+}
+
+// The room a layout whose screen is not known takes, in the pixels it is shown in: the right and
+// bottom edges of what has a place of its own, the widths of what is centred (twice the wider
+// of a pair centred in the two halves), and the height above the button row when it shows. The
+// counters and a second clock belong to the layout also on a stage that hides them.
+QSize LayoutNeed(TfrmMain& m) {
+    const int W = m.width();
+    int right = 0;
+    int bottom = 0;
+    auto take = [&](const QWidget* w, int widthNeeded) {
+        right = std::max(right, widthNeeded);
+        bottom = std::max(bottom, w->y() + w->height());
+    };
+    for (const QWidget* title : {m.label_title1, m.label_title2})
+        if (!title->isHidden())
+            take(title, CentredOn(title, W) ? title->width() : title->x() + title->width());
+    for (const QWidget* w : std::initializer_list<const QWidget*>{m.lbl_Group, m.GIFAnimator})
+        if (!w->isHidden()) take(w, w->x() + w->width());
+    take(m.lbl_limitA, m.lbl_limitA->x() + m.lbl_limitA->width());
+    // A clock drawn smaller to keep within its half needs its full width.
+    const int rowA = m.lbl->naturalWidth() + layout::kTenthsGap + m.l_ms_a->width();
+    const int rowB = m.lbl1->naturalWidth() + layout::kTenthsGap + m.l_ms_b->width();
+    take(m.lbl, 2 * std::max(rowA, rowB));
+    take(m.l_ms_a, 0);
+    take(m.l_ms_b, 0);
+    take(m.label_true, 2 * std::max(m.label_true->width(), m.Label_false->width()));
+    if (!m.cmdStart->isHidden()) bottom = (bottom * 10 + 8) / 9;
+    return {right, bottom};
+}
+
 // Scales the stored fonts by `scale`, records this screen as the layout's, and shows the result:
 // the places scaled too (unless they already are), pulled wholly onto the screen, and stored.
 void WriteFitted(TfrmMain& m, const LayoutScale& scale, bool placesScaled) {
+    std::vector<QWidget*> centred;
     if (!placesScaled) {
+        for (QWidget* title : std::initializer_list<QWidget*>{m.label_title1, m.label_title2})
+            if (CentredOn(title, m.width())) centred.push_back(title);
         for (QWidget* w : std::initializer_list<QWidget*>{m.label_title1, m.label_title2,
                                                           m.lbl_Group, m.lbl_limitA, m.GIFAnimator})
             w->move(scale.X(w->x()), scale.Y(w->y()));
@@ -314,6 +380,9 @@ void WriteFitted(TfrmMain& m, const LayoutScale& scale, bool placesScaled) {
     // The looks now read as written.
     m.LoadAppearance();
     const QSize screen = m.size();
+    // A title centred before is centred at its new width.
+    for (QWidget* title : centred)
+        title->move(layout::CentreLeft(m.width(), title->width()), title->y());
     for (QWidget* w : std::initializer_list<QWidget*>{m.label_title1, m.label_title2, m.lbl_Group,
                                                       m.lbl_limitA, m.GIFAnimator}) {
         w->move(screenfit::ClampInside(w->geometry(), screen));
@@ -336,11 +405,11 @@ void TfrmMain::N_FitScreenClick() {
     const SettingsFile& s = *settings_;
     const bool known = s.ReadNumber(sys::kSection, sys::kLayoutWidth, 0) > 0 &&
                        s.ReadNumber(sys::kSection, sys::kLayoutHeight, 0) > 0;
-    // Without a stored size, the layout is taken as made for the smallest screen that holds
-    // it: one that fits already is only pulled wholly onto the screen.
+    // Without a stored size, the layout is taken as made for the smallest screen of this one's
+    // shape that holds it, larger or smaller than this one: its own extent sets the factor.
     WriteFitted(*this,
                 known ? CurrentLayoutScale()
-                      : LayoutScale(screenfit::ExtentOf(ShownElements(*this), screen_), screen_),
+                      : LayoutScale(screenfit::ScreenHolding(LayoutNeed(*this), screen_), screen_),
                 known);
     // Clocks are centred by their own widths, so their tenths can still reach past the edge
     // after a proportional step (a layout that never fitted its screen): shrink until all fits.

@@ -38,6 +38,13 @@ int LayoutScale::FontSize(int points) const {
     return points > 0 ? std::max(1, scaled) : scaled;
 }
 
+int LayoutScale::UnFontSize(int points) const {
+    if (IsIdentity()) return points;
+    // The smallest size that shows at `points`, as FontSize truncates.
+    const int stored = static_cast<int>(std::ceil(points / FontRatio() - 1e-9));
+    return points > 0 ? std::max(1, stored) : stored;
+}
+
 int ScaleCentredLeft(int left, int oldWidth, int newWidth, int oldExtent, int newExtent) {
     if (oldExtent <= 0) return left;
     const double centre = left + oldWidth / 2.0;
@@ -81,6 +88,14 @@ QSize ExtentOf(const std::vector<QRect>& elements, QSize screen) {
         bottom = std::max(bottom, r.y() + r.height());
     }
     return {right - left, bottom - top};
+}
+
+QSize ScreenHolding(QSize need, QSize shape) {
+    if (need.width() <= 0 || need.height() <= 0 || shape.isEmpty()) return shape;
+    const double factor = std::max(static_cast<double>(need.width()) / shape.width(),
+                                   static_cast<double>(need.height()) / shape.height());
+    return {static_cast<int>(std::ceil(shape.width() * factor)),
+            static_cast<int>(std::ceil(shape.height() * factor))};
 }
 
 int ChooseAudienceScreen(const std::vector<ScreenEntry>& screens, const QStringList& preferred,

@@ -32,6 +32,8 @@ public:
     // Back from the screen's pixels to the layout's.
     int UnX(int x) const;
     int UnY(int y) const;
+    // The size a font shown at `points` here has on the layout's screen.
+    int UnFontSize(int points) const;
     // The ratio fonts are scaled by.
     double FontRatio() const;
 
@@ -56,6 +58,10 @@ QPoint KeepReachable(const QRect& element, QSize screen);
 // The size of the smallest screen a layout fits on unscaled when its size is not known: the
 // screen itself, widened and heightened by as much as any element reaches past its edges.
 QSize ExtentOf(const std::vector<QRect>& elements, QSize screen);
+
+// The size, of `shape`'s proportions, of the smallest screen that gives a layout the room
+// `need` it takes; `shape` itself for a layout that needs none.
+QSize ScreenHolding(QSize need, QSize shape);
 
 // One screen as the choice of screens sees it.
 struct ScreenEntry {

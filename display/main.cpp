@@ -85,22 +85,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frameless
     engine_ = std::make_unique<DebateClock>(*settings_, *this, *OrvoPlayer, programDir_);
     ticks_ = std::make_unique<TickAdapter>(
         [this](Side timer) { Guarded([&] { engine_->Tick(timer); }); });
-    dialogRunner_ = [](TfrmMain& window) {
-        ConfigTargets targets;
-        targets.label_title1 = window.label_title1;
-        targets.label_title2 = window.label_title2;
-        targets.lbl = window.lbl;
-        targets.lbl1 = window.lbl1;
-        targets.label_true = window.label_true;
-        targets.Label_false = window.Label_false;
-        targets.lbl_Group = window.lbl_Group;
-        targets.lbl_limitA = window.lbl_limitA;
-        targets.lbl_limitB = window.lbl_limitB;
-        targets.OrvoPlayer = window.OrvoPlayer.get();
-        auto dialog = std::make_unique<TfrmConfig>(window.Settings(), targets, window.exeDir_,
-                                                   window.DialogParent());
-        dialog->exec();
-    };
+    dialogRunner_ = [](TfrmMain& window) { window.MakeSettingsDialog()->exec(); };
 
     BuildElements();
     BuildActions();
@@ -108,6 +93,22 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frameless
 }
 
 TfrmMain::~TfrmMain() = default;
+
+std::unique_ptr<TfrmConfig> TfrmMain::MakeSettingsDialog() {
+    ConfigTargets targets;
+    targets.label_title1 = label_title1;
+    targets.label_title2 = label_title2;
+    targets.lbl = lbl;
+    targets.lbl1 = lbl1;
+    targets.label_true = label_true;
+    targets.Label_false = Label_false;
+    targets.lbl_Group = lbl_Group;
+    targets.lbl_limitA = lbl_limitA;
+    targets.lbl_limitB = lbl_limitB;
+    targets.OrvoPlayer = OrvoPlayer.get();
+    targets.storedFontSize = [this](const AALabel* label) { return StoredFontSize(label); };
+    return std::make_unique<TfrmConfig>(*settings_, targets, exeDir_, DialogParent());
+}
 
 void TfrmMain::Guarded(const std::function<void()>& handler) {
     try {
@@ -569,8 +570,12 @@ void TfrmMain::EmphasizeActiveSide(const ActiveSide& active) {
 }
 
 void TfrmMain::ArrangeStageLabels(int show, bool singleClock, StageArrangement kind) {
+    // The clocks take their sizes for their halves first, so they are centred as drawn.
+    const int W = width();
+    FitClock(lbl, l_ms_a, layout::ClockSpan(W, !singleClock, 0));
+    if (!singleClock) FitClock(lbl1, l_ms_b, layout::ClockSpan(W, true, W));
     const layout::StageLabelPlaces places = layout::ArrangeStageLabelPlaces(
-        width(), show, singleClock,
+        W, show, singleClock,
         {label_true->width(), Label_false->width(), lbl->width(), lbl1->width()});
     label_true->move(places.labelTrueLeft, label_true->y());
     Label_false->move(places.labelFalseLeft, Label_false->y());
@@ -588,17 +593,25 @@ void TfrmMain::ArrangeStageLabels(int show, bool singleClock, StageArrangement k
     l_ms_b->setVisible(!lbl1->isHidden());
 }
 
-namespace {
-
-void PlaceTenthsBeside(AALabel* clock, AALabel* tenths) {
+// A clock's caption may be far wider than the one it was laid out with ("+59:59" after "3:00",
+// or a stage time read from a file): it is drawn smaller rather than cut at the screen's edge.
+void TfrmMain::FitClock(AALabel* clock, AALabel* tenths, layout::Span span) {
     tenths->setFontSize(layout::TenthsFontSize(clock->fontSize()));
     tenths->resize(tenths->sizeHint());
+    const int room = span.right - span.left - layout::kTenthsGap - tenths->width();
+    clock->setMaxWidth(clock->naturalWidth() > room ? std::max(room, 1) : 0);
+}
+
+void TfrmMain::PlaceTenthsBeside(AALabel* clock, AALabel* tenths) {
+    const layout::Span span =
+        layout::ClockSpan(width(), !lbl1->isHidden(), clock->x() + clock->width() / 2);
+    FitClock(clock, tenths, span);
+    const int row = clock->width() + layout::kTenthsGap + tenths->width();
+    clock->move(layout::KeepRowInside(clock->x(), row, span), clock->y());
     const layout::LabelPos pos = layout::PlaceTenths(clock->x(), clock->y(), clock->width(),
                                                      clock->height(), tenths->height());
     tenths->move(pos.left, pos.top);
 }
-
-}  // namespace
 
 void TfrmMain::PlaceTenthsA() { PlaceTenthsBeside(lbl, l_ms_a); }
 void TfrmMain::PlaceTenthsB() { PlaceTenthsBeside(lbl1, l_ms_b); }
@@ -734,11 +747,13 @@ void TfrmMain::DragElement(QWidget* element, Qt::MouseButtons buttons, QPoint gl
         lbl_limitA->setToolTip({});
         lbl_limitB->setToolTip({});
     }
+    laidOutHere_ = true;
     SavePositions();
 }
 
 void TfrmMain::CentreTitle(AALabel* title) {
     title->move(layout::CentreLeft(ScreenWidth(), title->width()), title->y());
+    laidOutHere_ = true;
 }
 
 // ---------------------------------------------------------------------------------------------

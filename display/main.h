@@ -13,6 +13,7 @@
 
 #include "DisplayPort.h"
 #include "LabelLook.h"
+#include "Layout.h"
 #include "ScreenPlacement.h"
 
 class AALabel;
@@ -27,6 +28,7 @@ class QLabel;
 class QMenu;
 class QScreen;
 class SettingsFile;
+class TfrmConfig;
 class TickAdapter;
 
 // The main window: every display element, the menus and keys, the clock engine and its timers,
@@ -68,6 +70,8 @@ public:
     DebateClock& Engine() { return *engine_; }
     TickAdapter& Ticks() { return *ticks_; }
 
+    // The settings dialog on this window's labels and player.
+    std::unique_ptr<TfrmConfig> MakeSettingsDialog();
     // Runs the settings dialog modally; replaceable so tests never block on it.
     using DialogRunner = std::function<void(TfrmMain&)>;
     void SetSettingsDialogRunner(DialogRunner runner) { dialogRunner_ = std::move(runner); }
@@ -150,6 +154,9 @@ public:
     void N_FitScreenClick();
     // From the stored layout size to the screen the window fills now.
     screenfit::LayoutScale CurrentLayoutScale() const;
+    // The size a label's look is stored at: as read when it is shown as read, else its shown
+    // size taken back to the layout's screen.
+    int StoredFontSize(const AALabel* label) const;
     // Mute ("静音", key M): every cue silent; kept as [SOUND] Mute. The console shows it.
     bool Muted() const { return muted_; }
     // The stage loaded last, as the engine reported it.
@@ -229,6 +236,8 @@ private:
     void Minimise();
     void ToggleButtonRow();
     void PlaceBothTenths();
+    void PlaceTenthsBeside(AALabel* clock, AALabel* tenths);
+    void FitClock(AALabel* clock, AALabel* tenths, layout::Span span);
     void BeginDrag(QWidget* element, Qt::MouseButton button, QPoint globalPos);
     void DragElement(QWidget* element, Qt::MouseButtons buttons, QPoint globalPos);
     void CentreTitle(AALabel* title);
@@ -255,6 +264,23 @@ private:
     // The size a stored font is shown at on this screen; remembers the stored size on the label.
     int ScreenFontSize(AALabel* label, int storedSize);
     void WriteLayoutKeys();
+    // A stored position: its key, and the element and axis it holds.
+    struct StoredPlace {
+        const char* section;
+        const char* key;
+        QWidget* element;
+        bool vertical;
+    };
+    std::vector<StoredPlace> StoredPlaces() const;
+    // A stored position as read and where it was shown, while the layout is shown scaled.
+    struct RestoredPlace {
+        const char* key;
+        int shown;
+        int stored;
+    };
+    std::vector<RestoredPlace> restoredPlaces_;
+    // The positions were arranged on this screen: dragged, centred, or the defaults.
+    bool laidOutHere_ = false;
     // Opens, moves or hides the console for the screens there are (the real ones when null).
     void UpdateConsole(const std::vector<screenfit::ScreenEntry>* screens = nullptr);
     void PopupMenuAt(QPoint globalPos);

@@ -41,6 +41,33 @@ void AALabel::setFontSize(int points) {
     refresh();
 }
 
+void AALabel::setMaxWidth(int pixels) {
+    pixels = std::max(pixels, 0);
+    if (pixels == maxWidth_) return;
+    maxWidth_ = pixels;
+    // Pictures kept or drawn ahead may be of another size under the new limit.
+    recent_.clear();
+    ahead_.clear();
+    refresh();
+}
+
+int AALabel::naturalWidth() { return renderer_.Size(caption_, look_).width(); }
+
+LabelLook AALabel::Fitted(const QString& caption, const LabelLook& look) {
+    if (maxWidth_ <= 0) return look;
+    const int width = renderer_.Size(caption, look).width();
+    if (width <= maxWidth_) return look;
+    LabelLook fitted = look;
+    const int full = std::clamp(look.FontSize, LabelBounds::kMinPoints, LabelBounds::kMaxPoints);
+    // Width grows about in proportion to the size: start there and step down to what fits.
+    fitted.FontSize = std::max(LabelBounds::kMinPoints,
+                               static_cast<int>(static_cast<qint64>(full) * maxWidth_ / width));
+    while (fitted.FontSize > LabelBounds::kMinPoints &&
+           renderer_.Size(caption, fitted).width() > maxWidth_)
+        --fitted.FontSize;
+    return fitted;
+}
+
 void AALabel::setTransparent(bool transparent) {
     if (transparent == transparent_) return;
     transparent_ = transparent;
@@ -57,7 +84,9 @@ QSize AALabel::sizeHint() const { return size_; }
 
 void AALabel::refresh() {
     cacheValid_ = false;
-    size_ = renderer_.Size(caption_, look_);
+    const LabelLook shown = Fitted(caption_, look_);
+    shownSize_ = shown.FontSize;
+    size_ = renderer_.Size(caption_, shown);
     if (size() != size_) resize(size_);
     updateGeometry();
     update();
@@ -97,8 +126,10 @@ void AALabel::prepareLook(const LabelLook& look, const QString& caption) {
         if (a.caption == caption && a.pixmap.devicePixelRatio() == ratio && a.look == look) return;
     }
     ++renders_;
-    ahead_.insert(ahead_.begin(),
-                  Ahead{look, caption, QPixmap::fromImage(renderer_.Render(caption, look, ratio))});
+    ahead_.insert(
+        ahead_.begin(),
+        Ahead{look, caption,
+              QPixmap::fromImage(renderer_.Render(caption, Fitted(caption, look), ratio))});
     if (ahead_.size() > kAheadCount) ahead_.resize(kAheadCount);
 }
 
@@ -110,7 +141,7 @@ QPixmap AALabel::pixmapFor(const QString& caption, qreal ratio) {
         }
     }
     ++renders_;
-    QPixmap pixmap = QPixmap::fromImage(renderer_.Render(caption, look_, ratio));
+    QPixmap pixmap = QPixmap::fromImage(renderer_.Render(caption, Fitted(caption, look_), ratio));
     recent_.insert(recent_.begin(), Shown{caption, pixmap});
     qint64 bytes = 0;
     size_t keep = 0;

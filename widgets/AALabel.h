@@ -30,6 +30,15 @@ public:
     int fontSize() const { return look_.FontSize; }
     void setFontSize(int points);
 
+    // A caption wider than `pixels` is drawn at the largest font size at which it fits, never
+    // cut; the look keeps its own size. 0 sets no limit.
+    int maxWidth() const { return maxWidth_; }
+    void setMaxWidth(int pixels);
+    // The caption's width at the look's own size, whatever the limit.
+    int naturalWidth();
+    // The size the caption is drawn at: the look's, or less under the width limit.
+    int shownFontSize() const { return shownSize_; }
+
     // Opaque, the label fills its box with its back colour (sky blue until set); transparent, which
     // it is from the start, it shows whatever lies behind it.
     bool isTransparent() const { return transparent_; }
@@ -71,6 +80,8 @@ private:
     // The look changed: pictures of the old one go, those drawn ahead for the new one come in.
     void lookChanged();
     QPixmap pixmapFor(const QString& caption, qreal ratio);
+    // `look` at the size at which `caption` keeps within the width limit.
+    LabelLook Fitted(const QString& caption, const LabelLook& look);
 
     LabelRenderer renderer_;
     QString caption_;
@@ -92,6 +103,8 @@ private:
     std::vector<Ahead> ahead_;
     int renders_ = 0;
     QSize size_;
+    int maxWidth_ = 0;
+    int shownSize_ = 0;
     bool transparent_ = true;
     QColor backColor_{166, 202, 240};
 };

@@ -1229,6 +1229,29 @@ private slots:
         QVERIFY(fx.dialog->AALabel_al()->isHidden());
     }
 
+    // The main window shows looks scaled to its screen: the window's labels are written at the
+    // sizes it gives back, the alarm and time-out looks at the clock's; the dialog's own
+    // samples, never scaled, as they are.
+    void looksOfAScaledWindowStoredAtTheirStoredSizes() {
+        DialogFixture fx;
+        fx.settings->WriteNumber(keys::look::kTxt, "FontSize", 33);
+        fx.targets.storedFontSize = [](const AALabel* label) { return label->fontSize() * 2; };
+        fx.targets.lbl->setFontSize(72);
+        fx.targets.label_title1->setFontSize(30);
+        fx.open();
+        LabelLook alarm;
+        alarm.FontSize = 20;
+        fx.styleAnswer = alarm;
+        fx.child<QPushButton>(u"btn_font_Alarm"_s)->click();
+        QCOMPARE(fx.dialog->AALabel_al()->look().FontSize, 144);
+        fx.dialog->btnokClick();
+        const auto file = fx.parsedFile();
+        QCOMPARE(file[Sec(keys::look::kTimeLabel)][u"FontSize"_s], QStringLiteral("144"));
+        QCOMPARE(file[Sec(keys::look::kTitle1)][u"FontSize"_s], QStringLiteral("60"));
+        QCOMPARE(file[Sec(keys::look::kAlarm)][u"FontSize"_s], QStringLiteral("144"));
+        QCOMPARE(file[Sec(keys::look::kTxt)][u"FontSize"_s], QStringLiteral("33"));
+    }
+
     void hiddenSampleLooksCarriedThrough() {
         DialogFixture fx;
         fx.settings->WriteNumber(keys::look::kTxt, "FontSize", 33);

@@ -104,7 +104,8 @@ private slots:
         QCOMPARE(SettingsFile(w.IniPath()).ReadNumber(sys::kSection, sys::kTop1, 0), 44);
     }
 
-    // No stored size: places and fonts as stored, as before; the first write records the size.
+    // No stored size: places and fonts as stored, as before. The screen's size is recorded only
+    // once the layout is arranged here: the stored places may have been made for any screen.
     void withoutLayoutSizeAsBefore() {
         WindowUnderTest w([](SettingsFile& s) {
             Arrangement(s);
@@ -117,9 +118,24 @@ private slots:
         QCOMPARE(m.lbl_limitA->pos(), QPoint(240, 600));
         m.SavePositions();
         SettingsFile s(w.IniPath());
+        QCOMPARE(s.ReadText(sys::kSection, sys::kLayoutWidth, ""), std::string());
+        QCOMPARE(s.ReadText(sys::kSection, sys::kLayoutHeight, ""), std::string());
+        QCOMPARE(s.ReadNumber(sys::kSection, sys::kTop1, 0), 30);
+
+        m.lblMouseDown(m.label_title1, Qt::LeftButton, QPoint(900, 40));
+        m.lblMouseMove(m.label_title1, Qt::LeftButton, QPoint(900, 50));
         QCOMPARE(s.ReadNumber(sys::kSection, sys::kLayoutWidth, 0), kW);
         QCOMPARE(s.ReadNumber(sys::kSection, sys::kLayoutHeight, 0), kH);
-        QCOMPARE(s.ReadNumber(sys::kSection, sys::kTop1, 0), 30);
+        QCOMPARE(s.ReadNumber(sys::kSection, sys::kTop1, 0), 40);
+    }
+
+    // A new file's layout is this screen's defaults: its first write records the size.
+    void newFileRecordsTheScreen() {
+        WindowUnderTest w;
+        w.window->SavePositions();
+        SettingsFile s(w.IniPath());
+        QCOMPARE(s.ReadNumber(sys::kSection, sys::kLayoutWidth, 0), kW);
+        QCOMPARE(s.ReadNumber(sys::kSection, sys::kLayoutHeight, 0), kH);
     }
 
     // Without a stored size, counters stored below the screen's bottom come back far enough to

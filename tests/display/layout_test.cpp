@@ -106,6 +106,37 @@ private slots:
         QCOMPARE(PlaceTenths(10, -20, 98, 60, 80), (LabelPos{113, -40}));
     }
 
+    // Where a clock's row (clock, gap, tenths) keeps within: its half, or the whole width.
+    void clockRowsKeepInside_data() {
+        QTest::addColumn<bool>("twoClocks");
+        QTest::addColumn<int>("left");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("kept");
+        // Side B's "+0:04" with its tenths reached 1912 + tenths on a 1920 screen.
+        QTest::newRow("B past the right edge") << true << 1116 << 936 << 1920 - 936;
+        QTest::newRow("B inside its half") << true << 1200 << 600 << 1200;
+        QTest::newRow("A across the middle") << true << 156 << 863 << 960 - 863;
+        QTest::newRow("A wider than its half") << true << 100 << 1000 << 0;
+        QTest::newRow("one clock: the whole width") << false << 156 << 863 << 156;
+        QTest::newRow("one clock past the right edge") << false << 1500 << 863 << 1920 - 863;
+        QTest::newRow("one clock off the left edge") << false << -40 << 863 << 0;
+    }
+    void clockRowsKeepInside() {
+        QFETCH(bool, twoClocks);
+        QFETCH(int, left);
+        QFETCH(int, width);
+        QFETCH(int, kept);
+        const Span span = ClockSpan(1920, twoClocks, left + width / 2);
+        QCOMPARE(KeepRowInside(left, width, span), kept);
+    }
+
+    void clockSpans() {
+        QCOMPARE(ClockSpan(1920, false, 1500), (Span{0, 1920}));
+        QCOMPARE(ClockSpan(1920, true, 959), (Span{0, 960}));
+        QCOMPARE(ClockSpan(1920, true, 960), (Span{960, 1920}));
+        QCOMPARE(ClockSpan(1025, true, 900), (Span{512, 1025}));
+    }
+
     void tenthsFontSize_data() {
         QTest::addColumn<int>("clock");
         QTest::addColumn<int>("tenths");

@@ -9,7 +9,9 @@
 #include "Fonts.h"
 #include "GifAnimator.h"
 #include "Keys.h"
+#include "LabelRenderer.h"
 #include "OffscreenScreen.h"
+#include "U_Config.h"
 #include "window_fixture.h"
 
 // The sample programme on every screen size it is meant for, one offscreen screen per size: at
@@ -43,6 +45,67 @@ std::vector<Element> VisibleElements(TfrmMain& m) {
     return out;
 }
 
+// The sample as stored, with `edit` applied to it.
+template <typename Edit>
+auto Sample(const QString& screen, Edit edit) {
+    return [screen, edit](SettingsFile& s) {
+        QVERIFY(QFile::copy(SamplePath(), QString::fromStdString(s.FileName())));
+        s.WriteText(keys::system::kSection, keys::system::kScreen, screen.toStdString());
+        edit(s);
+    };
+}
+
+QByteArray Bytes(const WindowUnderTest& w) {
+    QFile f(QString::fromStdString(w.IniPath()));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Every key of the file's sections, as text: section -> key -> value.
+std::map<std::string, std::map<std::string, std::string>> Keys(const QByteArray& ini) {
+    std::map<std::string, std::map<std::string, std::string>> out;
+    std::string section;
+    for (QByteArray line : ini.split('\n')) {
+        line = line.trimmed();
+        if (line.startsWith('[') && line.endsWith(']'))
+            section = line.mid(1, line.size() - 2).toStdString();
+        else if (const qsizetype eq = line.indexOf('='); eq > 0)
+            out[section][line.left(eq).toStdString()] = line.mid(eq + 1).toStdString();
+    }
+    return out;
+}
+
+// "section key: before → after" for every key that differs, or nothing.
+QString Differences(const QByteArray& before, const QByteArray& after) {
+    const auto a = Keys(before);
+    const auto b = Keys(after);
+    QStringList out;
+    auto value = [](const auto& file, const std::string& section, const std::string& key) {
+        const auto s = file.find(section);
+        if (s == file.end()) return QStringLiteral("(none)");
+        const auto k = s->second.find(key);
+        return k == s->second.end() ? QStringLiteral("(none)") : QString::fromStdString(k->second);
+    };
+    for (const auto* file : {&a, &b})
+        for (const auto& [section, entries] : *file)
+            for (const auto& [key, unused] : entries) {
+                const QString was = value(a, section, key);
+                const QString is = value(b, section, key);
+                const QString line =
+                    QStringLiteral("%1 %2: %3 → %4")
+                        .arg(QString::fromStdString(section), QString::fromStdString(key), was, is);
+                if (was != is && !out.contains(line)) out << line;
+            }
+    return out.join(QStringLiteral("; "));
+}
+
+// The differences but for keys that were not there before.
+QString Changed(const QByteArray& before, const QByteArray& after) {
+    QStringList changed;
+    for (const QString& d : Differences(before, after).split(QStringLiteral("; ")))
+        if (!d.isEmpty() && !d.contains(QStringLiteral("(none) →"))) changed << d;
+    return changed.join(QStringLiteral("; "));
+}
+
 QString Describe(const Element& e) {
     return QStringLiteral("%1 (%2,%3 %4×%5)")
         .arg(e.name)
@@ -65,10 +128,7 @@ private slots:
 
     void everyStageFitsEveryScreen() {
         QFETCH(QString, screen);
-        WindowUnderTest w([&](SettingsFile& s) {
-            QVERIFY(QFile::copy(SamplePath(), QString::fromStdString(s.FileName())));
-            s.WriteText(keys::system::kSection, keys::system::kScreen, screen.toStdString());
-        });
+        WindowUnderTest w(Sample(screen, [](SettingsFile&) {}));
         TfrmMain& m = *w.window;
         QVERIFY(w.boxes.empty());
         QCOMPARE(m.screen()->name(), screen);
@@ -113,6 +173,156 @@ private slots:
         SettingsFile stored(w.IniPath());
         QCOMPARE(stored.ReadNumber(keys::system::kSection, keys::system::kLayoutWidth, 0), 1920);
         QCOMPARE(stored.ReadNumber(keys::system::kSection, keys::system::kLayoutHeight, 0), 1080);
+    }
+
+    // Side B's overtime in a two-clock stage, and every other caption a clock can come to show,
+    // with its tenths: inside the screen, and each clock's row inside its own half.
+    void everyClockCaptionStaysOnTheScreen_data() { everyStageFitsEveryScreen_data(); }
+    void everyClockCaptionStaysOnTheScreen() {
+        QFETCH(QString, screen);
+        WindowUnderTest w(Sample(screen, [](SettingsFile& s) {
+            WriteStage(s, 2, "反方一辩 开篇立论", "00:03", 2);
+            s.WriteFlag(keys::group::kSection, keys::group::StageKey(keys::group::kOvertime, 2),
+                        true);
+        }));
+        TfrmMain& m = *w.window;
+        const QSize size = m.size();
+        auto row = [](const AALabel* clock, const AALabel* tenths) {
+            return clock->geometry().united(tenths->geometry());
+        };
+        auto check = [&](const QString& what, bool twoClocks) {
+            const QRect a = row(m.lbl, m.l_ms_a);
+            const QRect b = row(m.lbl1, m.l_ms_b);
+            const QRect left = twoClocks ? QRect(0, 0, size.width() / 2, size.height())
+                                         : QRect(QPoint(0, 0), size);
+            const QRect right(size.width() / 2, 0, size.width() - size.width() / 2, size.height());
+            QVERIFY2(left.contains(QRect(a.x(), 0, a.width(), 1)),
+                     qPrintable(QStringLiteral("%1: side A's clock at %2..%3")
+                                    .arg(what)
+                                    .arg(a.left())
+                                    .arg(a.right())));
+            if (twoClocks)
+                QVERIFY2(right.contains(QRect(b.x(), 0, b.width(), 1)),
+                         qPrintable(QStringLiteral("%1: side B's clock at %2..%3")
+                                        .arg(what)
+                                        .arg(b.left())
+                                        .arg(b.right())));
+        };
+
+        // The stage as filed: side B runs out after 3 seconds and counts on to "+0:04".
+        m.Action_NextTimeExecute();
+        QCOMPARE(m.Engine().State().CurrentStage, 2);
+        m.cmdStartClick();
+        m.cmdStartClick();  // side B's turn
+        for (int tick = 0; tick < 75; ++tick) m.Engine().Tick(Side::B);
+        QCOMPARE(m.lbl1->caption(), QStringLiteral("+0:04"));
+        check(QStringLiteral("+0:04"), true);
+        m.Action_stopExecute();
+
+        const QString captions[] = {QStringLiteral("+59:59"), QStringLiteral("-1:00"),
+                                    QStringLiteral("+999:59"), QStringLiteral("88:88")};
+        for (const QString& caption : captions) {
+            for (ClockLabel clock : {ClockLabel::lbl, ClockLabel::lbl1})
+                m.SetLabelText(clock, caption.toStdString());
+            for (ClockLabel tenths : {ClockLabel::l_ms_a, ClockLabel::l_ms_b})
+                m.SetLabelText(tenths, "9");
+            check(caption, true);
+        }
+        // A short caption again takes the full size back.
+        for (AALabel* clock : {m.lbl, m.lbl1}) {
+            m.SetLabelText(clock == m.lbl ? ClockLabel::lbl : ClockLabel::lbl1, "0:03");
+            QCOMPARE(clock->size(), LabelSize(QStringLiteral("0:03"), clock->look()));
+        }
+
+        // One clock, centred on the whole screen.
+        m.Action_PriTimeExecute();
+        QCOMPARE(m.Engine().State().CurrentStage, 1);
+        for (const QString& caption : captions) {
+            m.SetLabelText(ClockLabel::lbl, caption.toStdString());
+            m.SetLabelText(ClockLabel::l_ms_a, "9");
+            check(caption, false);
+        }
+    }
+
+    // OK in the settings dialog with nothing changed, twice, changes no value of the file, also
+    // where the sample is shown scaled. (OK writes every key: the first adds the stage options
+    // the sample leaves at their defaults.)
+    void settingsOkKeepsTheFile_data() { everyStageFitsEveryScreen_data(); }
+    void settingsOkKeepsTheFile() {
+        QFETCH(QString, screen);
+        WindowUnderTest w(Sample(screen, [](SettingsFile&) {}));
+        TfrmMain& m = *w.window;
+        m.SetSettingsDialogRunner(
+            [](TfrmMain& window) { window.MakeSettingsDialog()->btnokClick(); });
+        const QByteArray before = Bytes(w);
+        const int clock = m.lbl->fontSize();
+        m.Action_setExecute();
+        const QByteArray once = Bytes(w);
+        m.Action_setExecute();
+        QCOMPARE(Bytes(w), once);
+        QCOMPARE(Changed(before, once), QString());
+        QCOMPARE(m.lbl->fontSize(), clock);
+    }
+
+    // Starting and quitting moves nothing: every position comes back exactly as it was read
+    // (a title's Left that was not stored is added).
+    void quitWritesUnmovedPositionsAsRead_data() { everyStageFitsEveryScreen_data(); }
+    void quitWritesUnmovedPositionsAsRead() {
+        QFETCH(QString, screen);
+        WindowUnderTest w(Sample(screen, [](SettingsFile&) {}));
+        const QByteArray before = Bytes(w);
+        w.window->close();
+        QCOMPARE(Changed(before, Bytes(w)), QString());
+    }
+
+    // "适应屏幕" on a file without a layout size enlarges a layout made for a smaller screen,
+    // and the size it records is the one the result is laid out for: the same file shows as
+    // large on a 1920 × 1080 screen as the sample does there.
+    void fitScreenEnlargesOntoALargeScreen() {
+        const QString large = QStringLiteral("s3840x2160");
+        auto withoutSize = [](SettingsFile& s) {
+            QFile f(QString::fromStdString(s.FileName()));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QByteArray kept;
+            for (const QByteArray& line : f.readAll().split('\n'))
+                if (!line.startsWith("LayoutWidth=") && !line.startsWith("LayoutHeight="))
+                    kept += line + '\n';
+            f.close();
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(kept.chopped(1));
+        };
+        QByteArray fitted;
+        {
+            WindowUnderTest w(Sample(large, withoutSize));
+            TfrmMain& m = *w.window;
+            QCOMPARE(m.lbl->fontSize(), 240);
+            m.N_FitScreen->trigger();
+            SettingsFile s(w.IniPath());
+            QCOMPARE(s.ReadNumber(keys::system::kSection, keys::system::kLayoutWidth, 0), 3840);
+            QCOMPARE(s.ReadNumber(keys::system::kSection, keys::system::kLayoutHeight, 0), 2160);
+            const int clock = s.ReadNumber("TIMELABEL", "FontSize", 0);
+            QVERIFY2(clock >= 400, qPrintable(QString::number(clock)));
+            const QRect whole(QPoint(0, 0), m.size());
+            for (int stage = 1; stage <= 11; ++stage) {
+                for (const Element& e : VisibleElements(m))
+                    QVERIFY2(whole.contains(e.rect),
+                             qPrintable(QStringLiteral("stage %1: %2 is off the screen")
+                                            .arg(m.Engine().State().CurrentStage)
+                                            .arg(Describe(e))));
+                m.Action_NextTimeExecute();
+            }
+            fitted = Bytes(w);
+        }
+        WindowUnderTest w(Sample(QStringLiteral("s1920x1080"), [&](SettingsFile& s) {
+            QFile f(QString::fromStdString(s.FileName()));
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(fitted);
+            f.close();
+            s.WriteText(keys::system::kSection, keys::system::kScreen, "s1920x1080");
+        }));
+        TfrmMain& m = *w.window;
+        QVERIFY2(m.lbl->fontSize() >= 216 && m.lbl->fontSize() <= 264,
+                 qPrintable(QString::number(m.lbl->fontSize())));
     }
 };
 

@@ -126,6 +126,42 @@ private slots:
         QCOMPARE(ExtentOf({QRect(1300, -40, 200, 50)}, QSize(1366, 768)), QSize(1500, 808));
     }
 
+    // A layout of unknown size is taken as made for the smallest screen of this one's shape that
+    // holds it: larger or smaller than this one, as its own extent says.
+    void screenHoldingALayout_data() {
+        QTest::addColumn<QSize>("need");
+        QTest::addColumn<QSize>("shape");
+        QTest::addColumn<QSize>("holding");
+        // The sample's elements, made for 1080 lines, above the button row (1034 = 930 × 10 / 9).
+        QTest::newRow("made for less: smaller than a 4K screen")
+            << QSize(1700, 1034) << QSize(3840, 2160) << QSize(1839, 1034);
+        QTest::newRow("wide: the width decides")
+            << QSize(1920, 500) << QSize(3840, 2160) << QSize(1920, 1080);
+        QTest::newRow("more than the screen: larger")
+            << QSize(1366, 884) << QSize(1366, 768) << QSize(1573, 884);
+        QTest::newRow("nothing to hold: the screen")
+            << QSize(0, 0) << QSize(1366, 768) << QSize(1366, 768);
+    }
+    void screenHoldingALayout() {
+        QFETCH(QSize, need);
+        QFETCH(QSize, shape);
+        QFETCH(QSize, holding);
+        QCOMPARE(ScreenHolding(need, shape), holding);
+    }
+
+    // A font shown scaled and taken back gives the size it was shown from.
+    void fontSizesTakenBack() {
+        for (const QSize screen : {QSize(1024, 768), QSize(1366, 768), QSize(3840, 2160)}) {
+            const LayoutScale scale(QSize(1920, 1080), screen);
+            for (int points = 1; points <= 400; ++points) {
+                const int shown = scale.FontSize(points);
+                QCOMPARE(scale.FontSize(scale.UnFontSize(shown)), shown);
+            }
+        }
+        QCOMPARE(LayoutScale(QSize(1920, 1080), QSize(1024, 768)).UnFontSize(128), 240);
+        QCOMPARE(LayoutScale().UnFontSize(128), 128);
+    }
+
     void choosesScreens_data() {
         QTest::addColumn<std::vector<ScreenEntry>>("screens");
         QTest::addColumn<QStringList>("preferred");

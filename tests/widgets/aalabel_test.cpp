@@ -45,6 +45,7 @@ private slots:
     void preparedLookIsUsedWhenWorn();
     void preparedLookGivesWayToAnotherLook();
     void mouseEventsBecomeSignals();
+    void tooWideCaptionIsDrawnSmaller();
 };
 
 void AALabelTest::sizeFollowsCaptionAndLook() {
@@ -270,4 +271,39 @@ void AALabelTest::mouseEventsBecomeSignals() {
 }
 
 QTEST_MAIN(AALabelTest)
+// Under a width limit a caption too wide is drawn at the largest size that fits, and the look
+// keeps its own size; a caption that fits, or no limit, draws as ever.
+void AALabelTest::tooWideCaptionIsDrawnSmaller() {
+    AALabel label;
+    label.setLook(ClockLook(120));
+    label.setCaption(u"3:00"_s);
+    const QSize full = label.size();
+    label.setMaxWidth(full.width());
+    QCOMPARE(label.size(), full);
+    QCOMPARE(label.shownFontSize(), 120);
+
+    label.setCaption(u"+59:59"_s);
+    QVERIFY(label.naturalWidth() > full.width());
+    QVERIFY(label.width() <= full.width());
+    QCOMPARE(label.look().FontSize, 120);
+    const int shown = label.shownFontSize();
+    QVERIFY(shown < 120);
+    LabelLook atShown = label.look();
+    atShown.FontSize = shown;
+    QCOMPARE(label.size(), LabelSize(u"+59:59"_s, atShown));
+    atShown.FontSize = shown + 1;
+    QVERIFY(LabelSize(u"+59:59"_s, atShown).width() > full.width());
+    QCOMPARE(Drawn(label).size(), label.size() * label.devicePixelRatioF());
+
+    // A caption drawn ahead under the limit is drawn at the size it will be shown at.
+    label.prepareCaption(u"+59:58"_s);
+    label.setCaption(u"+59:58"_s);
+    QVERIFY(label.width() <= full.width());
+    QCOMPARE(Drawn(label).size(), label.size() * label.devicePixelRatioF());
+
+    label.setMaxWidth(0);
+    QCOMPARE(label.size(), LabelSize(u"+59:58"_s, label.look()));
+    QCOMPARE(label.shownFontSize(), 120);
+}
+
 #include "aalabel_test.moc"
