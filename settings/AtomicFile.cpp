@@ -111,6 +111,9 @@ bool Replace(const std::string& path, std::string_view content, bool locked) {
 }  // namespace
 
 void ReplaceFileAtomically(const std::string& path, std::string_view bytes, const FileLock& held) {
+    if (held.TimedOut()) {
+        throw SettingsWriteError::ForLockedFile(path, held.LockName());
+    }
     if (!Replace(path, bytes, held.Held())) {
         throw SettingsWriteError::ForFile(path);
     }

@@ -11,7 +11,9 @@
 // Sections and keys match ASCII case-insensitively. Every read sees the file as it is now
 // (a hand edit between two reads is seen by the second); every write is on disk, replaced
 // atomically, when the call returns. Writers in other processes are kept out by a lock around
-// each read, change and replacement, so that no one's keys are lost.
+// each read, change and replacement, so that no one's keys are lost; a write waits for that
+// lock at most FileLock::kWait and then fails, the file untouched, so that no other program can
+// hold up the window's thread.
 class SettingsFile {
 public:
     explicit SettingsFile(std::string fileName);  // does not touch the disk
