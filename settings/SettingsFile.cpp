@@ -719,6 +719,13 @@ void SettingsFile::WriteGroup::Commit() {
     }
 }
 
+std::string SettingsFileText(std::string_view bytes) {
+    std::string text(bytes);
+    const Encoding encoding = DetectEncoding(text);
+    ToText(encoding, text);
+    return Decoded(encoding, text);
+}
+
 bool ParseSettingsInteger(std::string_view text, int32_t& out) {
     size_t begin = 0;
     size_t end = text.size();

@@ -58,5 +58,9 @@ private:
     mutable std::unique_ptr<Cache> cache_;
 };
 
+// The text of a file's bytes as a SettingsFile reads them (code page 936, UTF-8, or UTF-16 or
+// UTF-8 after a byte-order mark), in UTF-8 without the mark.
+std::string SettingsFileText(std::string_view bytes);
+
 // Integer form of the settings file, shared with anything that parses stored numbers.
 bool ParseSettingsInteger(std::string_view text, int32_t& out);
