@@ -878,9 +878,34 @@ void TfrmConfig::showStageField(QWidget* field) {
 }
 
 namespace {
-// The title a programme file carries for the preset menu; the stage keys stand in Group.
+// The title a programme file carries for the preset menu; the stage keys stand in Group. The
+// section ends the file with the number of stages and a closing line, so that a file cut short
+// or mended by hand shows it.
 constexpr const char* kProgrammeSection = "Programme";
 constexpr const char* kProgrammeTitle = "Title";
+constexpr const char* kProgrammeStages = "Stages";
+constexpr const char* kProgrammeEnd = "End";
+
+// Whether the text's last line is "End=1" in section [Programme].
+bool EndsWithClosingLine(const QString& text) {
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    const QStringList lines = text.split(lineBreak);
+    qsizetype last = lines.size() - 1;
+    while (last >= 0 && lines[last].trimmed().isEmpty()) --last;
+    static const QRegularExpression closing(QStringLiteral("^end\\s*=\\s*1$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    if (last < 0 || !closing.match(lines[last].trimmed()).hasMatch()) return false;
+    for (qsizetype i = last - 1; i >= 0; --i) {
+        const QString line = lines[i].trimmed();
+        if (!line.startsWith(u'[')) continue;
+        const qsizetype close = line.indexOf(u']');
+        return close > 0 &&
+               line.mid(1, close - 1)
+                       .trimmed()
+                       .compare(QLatin1String(kProgrammeSection), Qt::CaseInsensitive) == 0;
+    }
+    return false;
+}
 
 bool IsProgrammeTime(const QString& text) {
     static const QRegularExpression form(QStringLiteral("^\\d{1,3}:[0-5]?\\d$"));
@@ -903,13 +928,31 @@ QString ProgrammeFault(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("文件无法打开。");
     const QByteArray head = file.read(1 << 20);
-    if (head.contains('\0') || !file.atEnd()) return QStringLiteral("这不是赛制文件（INI 文本）。");
+    if (!file.atEnd()) return QStringLiteral("这不是赛制文件（INI 文本）。");
+    // Read as the settings file is: with a byte-order mark, or in UTF-16, as editors save it.
+    const QString text = ToQString(
+        SettingsFileText(std::string_view(head.constData(), static_cast<size_t>(head.size()))));
+    if (text.contains(QChar(0))) return QStringLiteral("这不是赛制文件（INI 文本）。");
     static const QRegularExpression groupHeader(
         QStringLiteral("^\\s*\\[\\s*group\\s*\\]"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
-    if (!groupHeader.match(QString::fromLatin1(head)).hasMatch())
+    if (!groupHeader.match(text).hasMatch())
         return QStringLiteral("文件中没有 [Group] 节，不是赛制文件。");
+    if (!EndsWithClosingLine(text))
+        return QStringLiteral(
+            "文件不完整：最后一行不是 [Programme] 节的结尾行 "
+            "End=1。文件可能在复制或下载时被截断了；"
+            "早先版本导出的赛制文件没有这一行，请重新导出。");
     const SettingsFile programme(path.toStdString());
+    const std::string stagesText = programme.ReadText(kProgrammeSection, kProgrammeStages, kAbsent);
+    int32_t stages = 0;
+    if (stagesText == kAbsent)
+        return QStringLiteral("[Programme] 节中没有阶段数 Stages=，无法核对文件是否完整。");
+    if (!ParseSettingsInteger(stagesText, stages) || stages < 0 || stages > kStageRows)
+        return QStringLiteral("[Programme] 节中的阶段数 Stages=%1 无效（应为 0 到 %2）。")
+            .arg(ToQString(stagesText))
+            .arg(kStageRows);
+    int lastNamed = 0;
     bool anyStage = false;
     for (const StageColumn& c : StageColumns()) {
         for (int row = c.firstRow; row <= c.lastRow; ++row) {
@@ -925,6 +968,7 @@ QString ProgrammeFault(const QString& path) {
             bool ok = true;
             switch (c.kind) {
                 case StageKind::Name:
+                    if (!value.empty()) lastNamed = std::max(lastNamed, row);
                     break;
                 case StageKind::Time:
                     ok = IsProgrammeTime(v);
@@ -946,6 +990,12 @@ QString ProgrammeFault(const QString& path) {
         }
     }
     if (!anyStage) return QStringLiteral("文件中没有任何阶段（Name1、Time1 …）。");
+    if (lastNamed != stages)
+        return QStringLiteral(
+                   "[Programme] 节写明 Stages=%1，但文件中最后一个有名称的阶段是第 %2 "
+                   "阶段：文件与它的阶段数不符。")
+            .arg(stages)
+            .arg(lastNamed);
     return {};
 }
 
@@ -1020,9 +1070,17 @@ bool TfrmConfig::ExportProgramme(const QString& path) {
             throw SettingsWriteError("Unable to write to " + ToStdString(path));
         SettingsFile programme(path.toStdString());
         SettingsFile::WriteGroup group(programme);
+        saveStageRowsTo(programme);
+        // Counted as the import counts them: by the names as they read back.
+        int stages = 0;
+        for (int row = 1; row <= kStageRows; ++row)
+            if (!programme.ReadText(kGroup, keys::group::StageKey(keys::group::kName, row), "")
+                     .empty())
+                stages = row;
         programme.WriteText(kProgrammeSection, kProgrammeTitle,
                             ToStdString(QFileInfo(path).completeBaseName()));
-        saveStageRowsTo(programme);
+        programme.WriteNumber(kProgrammeSection, kProgrammeStages, stages);
+        programme.WriteText(kProgrammeSection, kProgrammeEnd, "1");
         group.Commit();
     } catch (const std::exception& e) {
         ShowMessageBox(this, QString::fromLatin1(kAppTitle), QString::fromStdString(e.what()),

@@ -63,6 +63,22 @@ void RemoveStaleTemporaries(const std::string& dir, const std::string& prefix) {
     closedir(d);
 }
 
+// For a writable file that cannot be replaced: no temporary file can be made beside it (a
+// directory the user may not write) or renamed over it (a sticky directory, the file another
+// user's). Not atomic, but under the lock, and the only way such a file can be saved at all.
+bool RewriteInPlace(const std::string& target, std::string_view content) {
+    int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = WriteAll(fd, content) && ftruncate(fd, static_cast<off_t>(content.size())) == 0 &&
+              fsync(fd) == 0;
+    ok = (close(fd) == 0) && ok;
+    return ok;
+}
+
+bool NotAllowed(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
 bool Replace(const std::string& path, std::string_view content, bool locked) {
     const std::string target = FileLock::TargetName(path);
     struct stat old {};
@@ -85,7 +101,7 @@ bool Replace(const std::string& path, std::string_view content, bool locked) {
         temp = dir + prefix + std::to_string(getpid()) + "_" + std::to_string(random() % 1000000);
         fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) {
-            return false;
+            return exists && NotAllowed(errno) && RewriteInPlace(target, content);
         }
     }
     if (fd < 0) {
@@ -101,7 +117,11 @@ bool Replace(const std::string& path, std::string_view content, bool locked) {
     }
     ok = ok && fdatasync(fd) == 0;
     ok = (close(fd) == 0) && ok;
-    ok = ok && rename(temp.c_str(), target.c_str()) == 0;
+    if (ok && rename(temp.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        unlink(temp.c_str());
+        return exists && NotAllowed(error) && RewriteInPlace(target, content);
+    }
     if (!ok) {
         unlink(temp.c_str());
     }
@@ -111,6 +131,9 @@ bool Replace(const std::string& path, std::string_view content, bool locked) {
 }  // namespace
 
 void ReplaceFileAtomically(const std::string& path, std::string_view bytes, const FileLock& held) {
+    if (held.TimedOut()) {
+        throw SettingsWriteError::ForLockedFile(path, held.LockName());
+    }
     if (!Replace(path, bytes, held.Held())) {
         throw SettingsWriteError::ForFile(path);
     }

@@ -19,6 +19,17 @@ void ReplaceWithFffd(const void*, UConverterToUnicodeArgs* args, const char*, in
     ucnv_cbToUWriteUChars(args, &kReplacement, 1, 0, error);
 }
 
+// Every character the target cannot hold becomes the substitute. ICU's own callback skips
+// the default-ignorable ones (soft hyphen, zero-width space, byte-order mark) without a trace.
+void SubstituteEveryCharacter(const void*, UConverterFromUnicodeArgs* args, const UChar*, int32_t,
+                              UChar32, UConverterCallbackReason reason, UErrorCode* error) {
+    if (reason > UCNV_IRREGULAR) {
+        return;
+    }
+    *error = U_ZERO_ERROR;
+    ucnv_cbFromUWriteSub(args, 0, error);
+}
+
 class Converter {
 public:
     // `substitute`: what stands for a character that the target cannot hold.
@@ -30,6 +41,8 @@ public:
         }
         if (U_SUCCESS(error) && substitute != nullptr) {
             ucnv_setSubstChars(cnv_, substitute, 1, &error);
+            ucnv_setFromUCallBack(cnv_, SubstituteEveryCharacter, nullptr, nullptr, nullptr,
+                                  &error);
         }
         if (U_FAILURE(error)) {
             ucnv_close(cnv_);

@@ -648,6 +648,9 @@ void SettingsFile::WriteText(std::string_view section, std::string_view key,
         return;
     }
     FileLock lock(fileName_);
+    if (lock.TimedOut()) {
+        throw SettingsWriteError::ForLockedFile(fileName_, lock.LockName());
+    }
     c.Refresh(fileName_);
     if (c.state == Cache::State::Unusable) {
         // Replacing what cannot be read would lose it.
@@ -698,6 +701,9 @@ void SettingsFile::WriteGroup::Commit() {
     FileLock lock(file_.fileName_);
     c.Refresh(file_.fileName_);
     try {
+        if (lock.TimedOut()) {
+            throw SettingsWriteError::ForLockedFile(file_.fileName_, lock.LockName());
+        }
         if (c.state == Cache::State::Unusable) {
             throw SettingsWriteError::ForFile(file_.fileName_);
         }
@@ -711,6 +717,13 @@ void SettingsFile::WriteGroup::Commit() {
         c.parsed = false;
         throw;
     }
+}
+
+std::string SettingsFileText(std::string_view bytes) {
+    std::string text(bytes);
+    const Encoding encoding = DetectEncoding(text);
+    ToText(encoding, text);
+    return Decoded(encoding, text);
 }
 
 bool ParseSettingsInteger(std::string_view text, int32_t& out) {

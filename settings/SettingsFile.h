@@ -11,7 +11,9 @@
 // Sections and keys match ASCII case-insensitively. Every read sees the file as it is now
 // (a hand edit between two reads is seen by the second); every write is on disk, replaced
 // atomically, when the call returns. Writers in other processes are kept out by a lock around
-// each read, change and replacement, so that no one's keys are lost.
+// each read, change and replacement, so that no one's keys are lost; a write waits for that
+// lock at most FileLock::kWait and then fails, the file untouched, so that no other program can
+// hold up the window's thread.
 class SettingsFile {
 public:
     explicit SettingsFile(std::string fileName);  // does not touch the disk
@@ -55,6 +57,10 @@ private:
     Cache& TheCache() const;
     mutable std::unique_ptr<Cache> cache_;
 };
+
+// The text of a file's bytes as a SettingsFile reads them (code page 936, UTF-8, or UTF-16 or
+// UTF-8 after a byte-order mark), in UTF-8 without the mark.
+std::string SettingsFileText(std::string_view bytes);
 
 // Integer form of the settings file, shared with anything that parses stored numbers.
 bool ParseSettingsInteger(std::string_view text, int32_t& out);

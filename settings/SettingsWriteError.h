@@ -10,4 +10,6 @@ public:
 
     // The error for a file named relative to the current directory or absolutely.
     static SettingsWriteError ForFile(const std::string& path);
+    // The same, saying that another program kept the file's lock (`lockName`) too long.
+    static SettingsWriteError ForLockedFile(const std::string& path, const std::string& lockName);
 };

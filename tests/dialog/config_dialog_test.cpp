@@ -35,6 +35,11 @@ QString K(const char* stem, int stage) {
 }
 QString Sec(const char* section) { return QString::fromLatin1(section).toLower(); }
 
+// The tail every programme file ends with.
+QByteArray ProgrammeEnd(int stages) {
+    return "[Programme]\r\nStages=" + QByteArray::number(stages) + "\r\nEnd=1\r\n";
+}
+
 const QStringList kFontKeys = StoredFontKeyList();
 
 // One stage row as the dialog shows it.
@@ -791,6 +796,11 @@ private slots:
         const QByteArray raw = f.readAll();
         QVERIFY(raw.contains(QByteArray::fromStdString(codepage::Utf8ToGbk("Name30=第30段"))));
         QVERIFY(!raw.contains("FontSize"));  // stage keys only
+        // The count of stages and the closing line come last, so that a cut shows.
+        QVERIFY2(raw.endsWith("\r\n[Programme]\r\nTitle=" +
+                              QByteArray::fromStdString(codepage::Utf8ToGbk("我们的赛制")) +
+                              "\r\nStages=30\r\nEnd=1\r\n"),
+                 raw.right(80).constData());
         QCOMPARE(TfrmConfig::ProgrammeTitle(path), u"我们的赛制"_s);
 
         DialogFixture other;
@@ -808,7 +818,7 @@ private slots:
         // A shorter programme blanks the rows it lacks.
         QFile shorter(fx.dir.path() + u"/short.ini"_s);
         QVERIFY(shorter.open(QIODevice::WriteOnly));
-        shorter.write("[Group]\r\nName1=A\r\nTime1=03:00\r\nShow1=2\r\n");
+        shorter.write("[Group]\r\nName1=A\r\nTime1=03:00\r\nShow1=2\r\n" + ProgrammeEnd(1));
         shorter.close();
         QVERIFY(fx.dialog->ImportProgramme(shorter.fileName()));
         QCOMPARE(readRow(fx, 1).time, u"03:00"_s);
@@ -823,22 +833,41 @@ private slots:
         QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)
                                 << u"不是赛制文件"_s;
         QTest::newRow("no Group section")
-            << QByteArray("[SYSTEM]\r\ntoptitle=x\r\n") << u"[Group]"_s;
+            << QByteArray("[SYSTEM]\r\ntoptitle=x\r\n" + ProgrammeEnd(1)) << u"[Group]"_s;
         QTest::newRow("Group without stages")
-            << QByteArray("[Group]\r\nFontSize=30\r\n") << u"没有任何阶段"_s;
-        QTest::newRow("bad time") << QByteArray("[Group]\r\nName1=A\r\nTime3=5:6x\r\n")
+            << QByteArray("[Group]\r\nFontSize=30\r\n" + ProgrammeEnd(0)) << u"没有任何阶段"_s;
+        QTest::newRow("bad time") << QByteArray("[Group]\r\nName1=A\r\nTime3=5:6x\r\n" +
+                                                ProgrammeEnd(1))
                                   << u"Time3"_s;
         QTest::newRow("bad side B alarm")
-            << QByteArray("[Group]\r\nName1=A\r\nAlarmF4=-1:00\r\n") << u"AlarmF4"_s;
+            << QByteArray("[Group]\r\nName1=A\r\nAlarmF4=-1:00\r\n" + ProgrammeEnd(1))
+            << u"AlarmF4"_s;
         QTest::newRow("display choice out of range")
-            << QByteArray("[Group]\r\nName1=A\r\nShow2=7\r\n") << u"Show2"_s;
+            << QByteArray("[Group]\r\nName1=A\r\nShow2=7\r\n" + ProgrammeEnd(1)) << u"Show2"_s;
         QTest::newRow("bad bell list")
-            << QByteArray("[Group]\r\nName1=A\r\nBells1=6\r\n") << u"Bells1"_s;
+            << QByteArray("[Group]\r\nName1=A\r\nBells1=6\r\n" + ProgrammeEnd(1)) << u"Bells1"_s;
         QTest::newRow("flag not a number")
-            << QByteArray("[Group]\r\nName1=A\r\nOvertime5=yes\r\n") << u"Overtime5"_s;
+            << QByteArray("[Group]\r\nName1=A\r\nOvertime5=yes\r\n" + ProgrammeEnd(1))
+            << u"Overtime5"_s;
         QTest::newRow("countdown too long")
-            << QByteArray("[Group]\r\nName1=A\r\nDJS1=600\r\n") << u"DJS1"_s;
+            << QByteArray("[Group]\r\nName1=A\r\nDJS1=600\r\n" + ProgrammeEnd(1)) << u"DJS1"_s;
         QTest::newRow("missing file") << QByteArray() << u"无法打开"_s;
+        // Complete in the sense of the closing line, but not what it claims.
+        QTest::newRow("no count of stages")
+            << QByteArray("[Group]\r\nName1=A\r\n[Programme]\r\nEnd=1\r\n") << u"Stages="_s;
+        QTest::newRow("count of stages not a number")
+            << QByteArray("[Group]\r\nName1=A\r\n[Programme]\r\nStages=x\r\nEnd=1\r\n")
+            << u"Stages="_s;
+        QTest::newRow("fewer stages than counted")
+            << QByteArray("[Group]\r\nName1=A\r\nName2=B\r\n" + ProgrammeEnd(3)) << u"Stages=3"_s;
+        QTest::newRow("more stages than counted")
+            << QByteArray("[Group]\r\nName1=A\r\nName2=B\r\n" + ProgrammeEnd(1)) << u"Stages=1"_s;
+        QTest::newRow("closing line not last")
+            << QByteArray("[Programme]\r\nStages=1\r\nEnd=1\r\n[Group]\r\nName1=A\r\n")
+            << u"End=1"_s;
+        // As an older version exported it: the title first, no count and no closing line.
+        QTest::newRow("older export")
+            << QByteArray("[Programme]\r\nTitle=old\r\n\r\n[Group]\r\nName1=A\r\n") << u"End=1"_s;
     }
 
     void damagedProgrammeChangesNothing() {
@@ -860,6 +889,78 @@ private slots:
         QCOMPARE(fx.boxes[0].icon, MessageIcon::Warning);
         QVERIFY2(fx.boxes[0].text.contains(reason), qPrintable(fx.boxes[0].text));
         QVERIFY(fx.fileBytes().isEmpty());
+    }
+
+    // `head -c 1000` of an export ends in the middle of a key: without the box it would be
+    // taken, and the options of its last rows would silently be off.
+    void cutOffExportIsRefused() {
+        DialogFixture fx;
+        fx.open();
+        fillAllRows(fx);
+        const QString path = fx.dir.path() + u"/full.ini"_s;
+        QVERIFY(fx.dialog->ExportProgramme(path));
+        QFile full(path);
+        QVERIFY(full.open(QIODevice::ReadOnly));
+        const QByteArray whole = full.readAll();
+        QVERIFY(whole.size() > 1000);
+        const QString cutPath = fx.dir.path() + u"/cut.ini"_s;
+        QFile cut(cutPath);
+        QVERIFY(cut.open(QIODevice::WriteOnly));
+        cut.write(whole.left(1000));
+        cut.close();
+
+        DialogFixture other;
+        other.open();
+        const QVector<Row> before = allRows(other);
+        QVERIFY(!other.dialog->ImportProgramme(cutPath));
+        QCOMPARE(allRows(other), before);
+        QCOMPARE(other.boxes.size(), 1);
+        QVERIFY2(other.boxes[0].text.contains(u"End=1"_s), qPrintable(other.boxes[0].text));
+        QVERIFY2(other.boxes[0].text.contains(u"不完整"_s), qPrintable(other.boxes[0].text));
+    }
+
+    // As Windows Notepad saves a file: with a byte-order mark, or in UTF-16.
+    void programmeInAnyEncodingOfTheSettingsFile_data() {
+        QTest::addColumn<QString>("encoding");
+        QTest::newRow("UTF-8 with mark") << u"utf-8 mark"_s;
+        QTest::newRow("UTF-16 LE") << u"utf-16le"_s;
+        QTest::newRow("UTF-16 BE") << u"utf-16be"_s;
+    }
+
+    void programmeInAnyEncodingOfTheSettingsFile() {
+        QFETCH(QString, encoding);
+        DialogFixture fx;
+        fx.open();
+        fillAllRows(fx);
+        const QVector<Row> exported = allRows(fx);
+        const QString path = fx.dir.path() + u"/赛制.ini"_s;
+        QVERIFY(fx.dialog->ExportProgramme(path));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromStdString(codepage::GbkToUtf8(f.readAll().toStdString()));
+        f.close();
+        QByteArray bytes;
+        if (encoding == u"utf-8 mark") {
+            bytes = "\xEF\xBB\xBF" + text.toUtf8();
+        } else {
+            const bool big = encoding == u"utf-16be";
+            for (QChar c : u"\uFEFF"_s + text) {
+                const char hi = static_cast<char>(c.unicode() >> 8);
+                const char lo = static_cast<char>(c.unicode() & 0xFF);
+                bytes += big ? hi : lo;
+                bytes += big ? lo : hi;
+            }
+        }
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+
+        DialogFixture other;
+        other.open();
+        QVERIFY(other.dialog->ImportProgramme(path));
+        QVERIFY2(other.boxes.isEmpty(), qPrintable(other.boxes.value(0).text));
+        QCOMPARE(allRows(other), exported);
+        QCOMPARE(TfrmConfig::ProgrammeTitle(path), u"赛制"_s);
     }
 
     void presetsLoadAndFitTheirStages() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -121,6 +122,51 @@ TEST(CodepageTest, EncodingReplacesOnlyWhatTheCodePageCannotHold) {
     EXPECT_EQ(codepage::Utf8ToGbk("\xC3(正"), "?(" + kZheng);
     EXPECT_EQ(codepage::Utf8ToGbk("\xFF正"), "?" + kZheng);
     EXPECT_EQ(codepage::Utf8ToGbk("正\xE6"), kZheng + "?");
+}
+
+std::string Utf8Of(char32_t cp) {
+    std::string out;
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return out;
+}
+
+// Unicode's Default_Ignorable_Code_Point: a soft hyphen, zero-width characters, the byte-order
+// mark, variation selectors and the like, invisible on screen and easily pasted from a web
+// page. A converter may drop them unasked; here each must still stand for itself or for '?'.
+TEST(CodepageTest, InvisibleCharactersAreKeptOrBecomeQuestionMarks) {
+    const std::pair<char32_t, char32_t> ignorable[] = {
+        {0x00AD, 0x00AD},   {0x034F, 0x034F}, {0x061C, 0x061C},   {0x115F, 0x1160},
+        {0x17B4, 0x17B5},   {0x180B, 0x180F}, {0x200B, 0x200F},   {0x202A, 0x202E},
+        {0x2060, 0x206F},   {0x3164, 0x3164}, {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},
+        {0xFFA0, 0xFFA0},   {0xFFF0, 0xFFF8}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A},
+        {0xE0000, 0xE0FFF},
+    };
+    for (const auto& [first, last] : ignorable) {
+        for (char32_t cp = first; cp <= last; ++cp) {
+            const std::string gbk = codepage::Utf8ToGbk("a" + Utf8Of(cp) + "b");
+            ASSERT_GE(gbk.size(), 3u) << std::hex << static_cast<uint32_t>(cp) << " dropped";
+            const std::string middle = gbk.substr(1, gbk.size() - 2);
+            if (middle != "?") {
+                ASSERT_EQ(codepage::GbkToUtf8(middle), Utf8Of(cp))
+                    << std::hex << static_cast<uint32_t>(cp);
+            }
+        }
+    }
+    EXPECT_EQ(codepage::Utf8ToGbk("正\u00AD方\u200B\uFEFF"), kZheng + "?\xB7\xBD??");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Keys.h"
+#include "LockHolder.h"
 #include "SettingsFile.h"
 #include "TempDir.h"
 
@@ -682,6 +683,85 @@ TEST_F(SettingsFileTest, KilledWritersLeaveAWholeFileAndNoTemporaryAfterTheNextW
     s.WriteNumber("SYSTEM", "Left1", 3);
     EXPECT_THAT(StrayEntries(), IsEmpty());
     EXPECT_EQ(s.ReadNumber("SYSTEM", "Left1", 0), 3);
+}
+
+// Another program holding the lock gets a bounded wait: the write then fails as any other
+// write that cannot be made, says why, and leaves the file as it was.
+TEST_F(SettingsFileTest, WriteGivesUpOnALockHeldByAnotherProgram) {
+    Put(kWindowsFile);
+    SettingsFile s(path_);
+    {
+        LockHolder other((dir_ / ".kvora.ini.lock").string());
+        ASSERT_TRUE(other.Holding());
+        try {
+            s.WriteNumber("SYSTEM", "TOP1", 7);
+            FAIL() << "no error";
+        } catch (const SettingsWriteError& e) {
+            EXPECT_THAT(e.what(), ::testing::StartsWith("Unable to write to " + path_));
+            EXPECT_THAT(e.what(), ::testing::HasSubstr(".kvora.ini.lock"));
+        }
+        SettingsFile::WriteGroup group(s);
+        s.WriteNumber("SYSTEM", "TOP1", 8);
+        EXPECT_THROW(group.Commit(), SettingsWriteError);
+        EXPECT_EQ(Bytes(), kWindowsFile);
+        EXPECT_THAT(StrayEntries(), IsEmpty());
+    }
+    s.WriteNumber("SYSTEM", "TOP1", 9);  // released: writes go through again
+    EXPECT_EQ(SettingsFile(path_).ReadNumber("SYSTEM", "TOP1", 0), 9);
+}
+
+// A writable file in a directory where no temporary file can be made beside it, or where the
+// file cannot be renamed over (sticky, the file another user's), is rewritten in place. Root
+// passes every permission check, so the writer runs as an unprivileged user there.
+TEST_F(SettingsFileTest, FileThatCannotBeReplacedIsRewrittenInPlace) {
+    struct Case {
+        const char* name;
+        mode_t dirModeForRoot;  // the writer is then another user
+        mode_t dirModeForUser;  // 0: the case needs root
+    };
+    for (const Case& c :
+         {Case{"unwritable directory", 0755, 0555}, Case{"sticky directory", 01777, 0}}) {
+        SCOPED_TRACE(c.name);
+        const bool root = geteuid() == 0;
+        if (!root && c.dirModeForUser == 0) {
+            continue;  // only root can give the file to another user
+        }
+        const std::string old = kWindowsFile + "[Tail]\r\nKeep=1\r\n";
+        Put(old);
+        const std::string lockPath = (dir_ / ".kvora.ini.lock").string();
+        { std::ofstream lock(lockPath); }
+        chmod(lockPath.c_str(), 0666);
+        chmod(path_.c_str(), 0666);
+        chmod(dir_.c_str(), root ? c.dirModeForRoot : c.dirModeForUser);
+        struct stat before {};
+        ASSERT_EQ(stat(path_.c_str(), &before), 0);
+
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (root && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+            try {
+                SettingsFile s(path_);
+                s.WriteText("SYSTEM", "toptitle", "新的标题，比原来的长得多");
+                s.WriteText("SYSTEM", "toptitle", "短");  // shorter: the rest is cut off
+            } catch (...) {
+                _exit(1);
+            }
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        chmod(dir_.c_str(), 0700);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+        struct stat after {};
+        ASSERT_EQ(stat(path_.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(Bytes(), Replaced(old, "\xB1\xE7\xC2\xDB\xC8\xFC", "\xB6\xCC"));
+        EXPECT_THAT(StrayEntries(), IsEmpty());
+        fs::remove(lockPath);
+    }
 }
 
 }  // namespace
