@@ -60,12 +60,19 @@ void DebateClock::EndTurn(TurnEnd how) {
     const bool sideB = side == Side::B && !SharedClock();
     const int64_t used = turn_.startTenths - TotalTenths(CountedClock(side));
     const OvertimeCount& overtime = CountedOvertime(side);
+    const std::string stage = std::to_string(s.CurrentStage);
+    // A one-clock stage counts on side A's timer whoever speaks: the speaker is the side shown.
+    Side speaker = side;
+    if (s.SingleClock && !s.CrossExam) {
+        speaker = settings_.ReadNumber(keys::group::kSection, keys::group::kShow + stage, 0) == 1
+                      ? Side::B
+                      : Side::A;
+    }
     std::string sideName;
     if (s.Arrangement == StageArrangement::Sides) {
-        sideName = side == Side::A ? settings_.ReadText(sys::kSection, sys::kNameTrue, "正方")
-                                   : settings_.ReadText(sys::kSection, sys::kNameFalse, "反方");
+        sideName = speaker == Side::A ? settings_.ReadText(sys::kSection, sys::kNameTrue, "正方")
+                                      : settings_.ReadText(sys::kSection, sys::kNameFalse, "反方");
     }
-    const std::string stage = std::to_string(s.CurrentStage);
     const int64_t standard =
         (int64_t{sideB ? s.BMinutes : s.StdMinutes} * 60 + (sideB ? s.BSeconds : s.StdSeconds)) *
         10;
