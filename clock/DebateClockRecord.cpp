@@ -45,6 +45,8 @@ std::string Now() {
 
 }  // namespace
 
+std::string DebateClock::RecordHeader() { return kHeader; }
+
 void DebateClock::BeginTurn() {
     turn_ = Turn{true, ActiveSideOf(), TotalTenths(CountedClock(ActiveSideOf())), 0};
 }
@@ -95,6 +97,18 @@ void DebateClock::EndTurn(TurnEnd how) {
             ? recordFile_
             : (std::filesystem::path(settings_.FileName()).parent_path() / runrecord::kFileName)
                   .string();
-    // A record that cannot be written must not disturb the debate on the screen.
-    runrecord::Append(file, kHeader, line);
+    record_.Add(file, line);
 }
+
+// A record that cannot be written must not disturb the debate: the window is told, and the
+// lines wait for the next try.
+void DebateClock::FlushRecord() {
+    if (record_.Waiting() == 0 && recordError_.empty()) return;
+    record_.Flush();
+    if (record_.Error() == recordError_ && record_.Waiting() == recordWaiting_) return;
+    recordError_ = record_.Error();
+    recordWaiting_ = record_.Waiting();
+    display_.RecordFailed(recordError_, recordWaiting_);
+}
+
+void DebateClock::RetryRecord() { FlushRecord(); }

@@ -97,6 +97,39 @@ TEST_F(Record, NamesTheSideWhoseSpeechItIs) {
                        }));
 }
 
+// A record that cannot be written keeps its lines, in order, and the window hears of it; the
+// run goes on undisturbed.
+TEST_F(Record, UnwritableRecordKeepsItsLinesUntilItCanBeWritten) {
+    Stage(1, {{"Name", "自由辩论"}, {"Time", "0:02"}, {"Show", "2"}});
+    Load(1);
+    std::filesystem::create_directory(File());
+    clock->cmdStartClick();
+    Tick(5);
+    clock->cmdStartClick();
+    EXPECT_TRUE(clock->Timer2Enabled());
+    EXPECT_EQ(display.recordError, "这是一个文件夹，不是文件");
+    EXPECT_EQ(display.recordWaiting, 1u);
+    Tick(5);
+    clock->cmdStartClick();
+    clock->RetryRecord();
+    EXPECT_EQ(display.recordWaiting, 2u);
+    EXPECT_TRUE(clock->Timer1Enabled());
+
+    std::filesystem::remove(File());
+    clock->RetryRecord();
+    EXPECT_EQ(display.recordError, "");
+    EXPECT_EQ(display.recordWaiting, 0u);
+    Tick(5);
+    clock->Action_stopExecute();
+    clock->RetryRecord();
+    EXPECT_EQ(Lines(), (std::vector<std::string>{
+                           "日期时间,阶段,名称,方,标准时间,用时,超时,暂停次数,结束",
+                           "1,自由辩论,正方,0:02,0:00.5,,0,切换",
+                           "1,自由辩论,反方,0:02,0:00.5,,0,切换",
+                           "1,自由辩论,正方,0:02,0:00.5,,0,停止",
+                       }));
+}
+
 TEST_F(Record, OffWritesNothing) {
     Ini("SYSTEM", {{"Record", "0"}});
     Stage(1, {{"Time", "0:01"}});
