@@ -8,6 +8,7 @@
 
 #include "ClockState.h"
 #include "DisplayPort.h"
+#include "RecordWriter.h"
 #include "SoundPort.h"
 
 class SettingsFile;
@@ -102,6 +103,8 @@ public:
     bool PreviewCue(const char* soundKey);
     // Where the record of runs goes; empty (the default) for the file beside the settings file.
     void SetRecordFile(std::string path) { recordFile_ = std::move(path); }
+    // Another try at the lines of the record that could not be written yet.
+    void RetryRecord();
 
     // Lets the next device failure show its box again (appearance reload).
     void ResetSoundFailure() { soundFailureShown_ = false; }
@@ -143,6 +146,10 @@ private:
         int32_t pauses = 0;
     };
     Turn turn_;
+    static std::string RecordHeader();
+    RecordWriter record_{RecordHeader()};
+    std::string recordError_;  // as last told to the window
+    size_t recordWaiting_ = 0;
 
     // Every change of a timer goes through here so that the window's timer adapter hears of it.
     void SetTimer(Side timer, bool enabled);
@@ -190,7 +197,10 @@ private:
         return side == Side::A || SharedClock() ? state_.OverA : state_.OverB;
     }
     void BeginTurn();
+    // Queues the turn's line; FlushRecord() writes it once the timers are set, so that however
+    // long the file takes, the next turn's time is already counting.
     void EndTurn(TurnEnd how);
+    void FlushRecord();
     void TurnLimitStepA();
     void TurnLimitStepB(int32_t countedTenths);
     void PlayLimitSound(const char* key);

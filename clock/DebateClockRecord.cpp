@@ -45,6 +45,8 @@ std::string Now() {
 
 }  // namespace
 
+std::string DebateClock::RecordHeader() { return kHeader; }
+
 void DebateClock::BeginTurn() {
     turn_ = Turn{true, ActiveSideOf(), TotalTenths(CountedClock(ActiveSideOf())), 0};
 }
@@ -60,12 +62,19 @@ void DebateClock::EndTurn(TurnEnd how) {
     const bool sideB = side == Side::B && !SharedClock();
     const int64_t used = turn_.startTenths - TotalTenths(CountedClock(side));
     const OvertimeCount& overtime = CountedOvertime(side);
+    const std::string stage = std::to_string(s.CurrentStage);
+    // A one-clock stage counts on side A's timer whoever speaks: the speaker is the side shown.
+    Side speaker = side;
+    if (s.SingleClock && !s.CrossExam) {
+        speaker = settings_.ReadNumber(keys::group::kSection, keys::group::kShow + stage, 0) == 1
+                      ? Side::B
+                      : Side::A;
+    }
     std::string sideName;
     if (s.Arrangement == StageArrangement::Sides) {
-        sideName = side == Side::A ? settings_.ReadText(sys::kSection, sys::kNameTrue, "正方")
-                                   : settings_.ReadText(sys::kSection, sys::kNameFalse, "反方");
+        sideName = speaker == Side::A ? settings_.ReadText(sys::kSection, sys::kNameTrue, "正方")
+                                      : settings_.ReadText(sys::kSection, sys::kNameFalse, "反方");
     }
-    const std::string stage = std::to_string(s.CurrentStage);
     const int64_t standard =
         (int64_t{sideB ? s.BMinutes : s.StdMinutes} * 60 + (sideB ? s.BSeconds : s.StdSeconds)) *
         10;
@@ -88,6 +97,18 @@ void DebateClock::EndTurn(TurnEnd how) {
             ? recordFile_
             : (std::filesystem::path(settings_.FileName()).parent_path() / runrecord::kFileName)
                   .string();
-    // A record that cannot be written must not disturb the debate on the screen.
-    runrecord::Append(file, kHeader, line);
+    record_.Add(file, line);
 }
+
+// A record that cannot be written must not disturb the debate: the window is told, and the
+// lines wait for the next try.
+void DebateClock::FlushRecord() {
+    if (record_.Waiting() == 0 && recordError_.empty()) return;
+    record_.Flush();
+    if (record_.Error() == recordError_ && record_.Waiting() == recordWaiting_) return;
+    recordError_ = record_.Error();
+    recordWaiting_ = record_.Waiting();
+    display_.RecordFailed(recordError_, recordWaiting_);
+}
+
+void DebateClock::RetryRecord() { FlushRecord(); }

@@ -68,6 +68,7 @@ void DebateClock::StartRun() {
     ShowClockTexts();
     SignalCue(Cue::Start);
     EmphasizeActiveSide();
+    FlushRecord();
 }
 
 void DebateClock::SwitchTurn() {
@@ -109,6 +110,7 @@ void DebateClock::SwitchTurn() {
     standingTenthsB_ = s.TenthsPhaseB;
     BeginTurn();
     EmphasizeActiveSide();
+    FlushRecord();
 }
 
 // The outgoing timer goes off before the other comes on: never two timers at once.
@@ -139,6 +141,7 @@ void DebateClock::StopRun() {
     display_.SetClockFontStyle(ClockLabel::lbl, state_.SavedStyleA);
     SetTimer(Side::A, false);
     SetTimer(Side::B, false);
+    FlushRecord();
 }
 
 void DebateClock::TogglePause() {

@@ -63,6 +63,7 @@ bool DebateClock::TimeOut(Side timer, OvertimeCount& overtime) {
         overtime = OvertimeCount{true, 0};
     } else {
         EndTurn(TurnEnd::TimeOut);
+        FlushRecord();
     }
     return false;
 }

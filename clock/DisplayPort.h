@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "ClockState.h"
@@ -68,6 +69,13 @@ public:
 
     // Stage `stage` has been loaded (its name, times and options are what the window shows).
     virtual void StageLoaded(int stage) { static_cast<void>(stage); }
+
+    // The record of runs could not be written: `error` says why and `waiting` lines are kept for
+    // a later try (RetryRecord); an empty error once everything is written again.
+    virtual void RecordFailed(const std::string& error, size_t waiting) {
+        static_cast<void>(error);
+        static_cast<void>(waiting);
+    }
 
     virtual void ShowMessage(const std::string& caption, const std::string& text,
                              MessageIcon icon) = 0;

@@ -56,6 +56,9 @@ OperatorConsole::OperatorConsole(TfrmMain& main) : QWidget(&main, Qt::Window), m
     counters_ = MakeValue(this, 32);
     nextStage_ = MakeValue(this, 24);
     mute_ = MakeValue(this, 24);
+    record_ = MakeValue(this, 24, true);
+    record_->setObjectName(QStringLiteral("ConsoleRecord"));
+    record_->setStyleSheet(QStringLiteral("color: #a00000"));
     clockA_->setObjectName(QStringLiteral("ConsoleClockA"));
     clockB_->setObjectName(QStringLiteral("ConsoleClockB"));
 
@@ -78,6 +81,7 @@ OperatorConsole::OperatorConsole(TfrmMain& main) : QWidget(&main, Qt::Window), m
     addFact(1, "回合", counters_);
     addFact(2, "下一阶段", nextStage_);
     addFact(3, "声音", mute_);
+    facts->addWidget(record_, 4, 1, Qt::AlignLeft | Qt::AlignVCenter);
     facts->setColumnStretch(1, 1);
 
     // The main window's actions run the commands, so a button does exactly what its key does.
@@ -161,6 +165,7 @@ OperatorConsole::View OperatorConsole::Read(TfrmMain& main) {
                          .arg(main.label_true->caption(), main.lbl_limitA->caption(),
                               main.Label_false->caption(), main.lbl_limitB->caption());
     v.mute = main.Muted() ? QStringLiteral("静音") : QStringLiteral("开");
+    if (main.RecordFailing()) v.record = QStringLiteral("记录失败");
     return v;
 }
 
@@ -189,6 +194,8 @@ void OperatorConsole::Refresh() {
     counters_->setText(v.counters.isEmpty() ? QStringLiteral("—") : v.counters);
     nextStage_->setText(v.nextStage);
     mute_->setText(v.mute);
+    record_->setText(v.record);
+    record_->setVisible(!v.record.isEmpty());
     buttons_[0]->setText(main_.cmdStart->text());
     buttons_[0]->setEnabled(main_.cmdStart->isEnabled());
     buttons_[2]->setText(main_.cmdPause->text());

@@ -30,6 +30,7 @@ public:
         QString counters;     // empty without turn limits
         QString nextStage;
         QString mute;
+        QString record;  // "记录失败" while the record of runs cannot be written
     };
     static View Read(TfrmMain& main);
 
@@ -65,6 +66,7 @@ private:
     QLabel* counters_ = nullptr;
     QLabel* nextStage_ = nullptr;
     QLabel* mute_ = nullptr;
+    QLabel* record_ = nullptr;
     std::array<QPushButton*, 7> buttons_{};
     QTimer* refresh_ = nullptr;
 };

@@ -265,6 +265,7 @@ void TfrmMain::BuildActions() {
     PopupMenu->addAction(Action_set);
     PopupMenu->addAction(Action_record);
     BuildSoundActions();
+    BuildRecordTag();
     PopupMenu->addSeparator();
     N_Button = PopupMenu->addAction(QStringLiteral("按钮显示"));
     N_Button->setObjectName(QStringLiteral("N_Button"));
@@ -444,6 +445,16 @@ void TfrmMain::OpenRecord() {
         std::filesystem::path(settings_->FileName()).parent_path() / runrecord::kFileName;
     const QString name = QString::fromStdString(file.string());
     std::error_code error;
+    if (RecordFailing()) {
+        ShowMessageBox(DialogParent(), QStringLiteral("错误"),
+                       QStringLiteral("计时记录写不进去：%1\n%2\n\n有 %3 条记录还没有写入，"
+                                      "暂时保存在程序里，能写入时会按顺序补上。"
+                                      "退出程序前请排除问题，否则这些记录会丢失。")
+                           .arg(recordError_, QDir::toNativeSeparators(name))
+                           .arg(recordWaiting_),
+                       MessageIcon::Warning);
+        if (!std::filesystem::is_regular_file(file, error)) return;
+    }
     if (!std::filesystem::is_regular_file(file, error)) {
         ShowMessageBox(DialogParent(), QStringLiteral("提示"),
                        QStringLiteral("还没有计时记录：\n%1\n\n每次计时结束后会在这里添加一行。")
@@ -968,6 +979,34 @@ void TfrmMain::SetMuted(bool muted) {
 void TfrmMain::PlaceMuteTag() {
     MuteTag->move(width() - MuteTag->width() - 4, 4);
     MuteTag->raise();
+    if (!RecordTag) return;
+    const int right = MuteTag->isHidden() ? width() : MuteTag->x();
+    RecordTag->move(right - RecordTag->width() - 4, 4);
+    RecordTag->raise();
+}
+
+void TfrmMain::BuildRecordTag() {
+    RecordTag = new QLabel(QStringLiteral("记录失败"), this);
+    RecordTag->setObjectName(QStringLiteral("RecordTag"));
+    RecordTag->setAttribute(Qt::WA_TransparentForMouseEvents);
+    RecordTag->setStyleSheet(MuteTag->styleSheet());
+    RecordTag->adjustSize();
+    RecordTag->hide();
+    recordRetry_ = new QTimer(this);
+    recordRetry_->setInterval(1000);
+    connect(recordRetry_, &QTimer::timeout, this,
+            [this] { Guarded([&] { engine_->RetryRecord(); }); });
+}
+
+void TfrmMain::RecordFailed(const std::string& error, size_t waiting) {
+    recordError_ = ToQString(error);
+    recordWaiting_ = waiting;
+    RecordTag->setVisible(RecordFailing());
+    PlaceMuteTag();
+    if (!RecordFailing())
+        recordRetry_->stop();
+    else if (!recordRetry_->isActive())
+        recordRetry_->start();
 }
 
 void TfrmMain::resizeEvent(QResizeEvent* event) {

@@ -27,6 +27,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QScreen;
+class QTimer;
 class SettingsFile;
 class TfrmConfig;
 class TickAdapter;
@@ -136,6 +137,7 @@ public:
     void SetStageMenuItem(int k, const std::string& caption, bool visible) override;
     void TimerEnabledChanged(Side timer, bool enabled) override;
     void StageLoaded(int stage) override { currentStage_ = stage; }
+    void RecordFailed(const std::string& error, size_t waiting) override;
     void ShowMessage(const std::string& caption, const std::string& text,
                      MessageIcon icon) override;
 
@@ -159,6 +161,8 @@ public:
     int StoredFontSize(const AALabel* label) const;
     // Mute ("静音", key M): every cue silent; kept as [SOUND] Mute. The console shows it.
     bool Muted() const { return muted_; }
+    // The record of runs could not be written; the engine keeps the lines and tries again.
+    bool RecordFailing() const { return !recordError_.isEmpty(); }
     // The stage loaded last, as the engine reported it.
     int CurrentStage() const { return currentStage_; }
     void SetMuted(bool muted);
@@ -214,7 +218,8 @@ public:
     QAction* Action_forward = nullptr;  // the clicker's forward keys
     QAction* N_Mute = nullptr;
     QMenu* N_PreviewCues = nullptr;
-    QLabel* MuteTag = nullptr;  // the operator's sign that the hall hears nothing
+    QLabel* MuteTag = nullptr;    // the operator's sign that the hall hears nothing
+    QLabel* RecordTag = nullptr;  // "记录失败": turns wait in memory for the record
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -309,6 +314,10 @@ private:
     std::array<bool, 2> timerOn_{};  // Timer1, Timer2 as the engine last pushed them
     void BuildSoundActions();
     void PlaceMuteTag();
+    void BuildRecordTag();
+    QString recordError_;  // why the record cannot be written; empty while it can
+    size_t recordWaiting_ = 0;
+    QTimer* recordRetry_ = nullptr;
     void TakeKeyboard();
 
     struct DragRecord {

@@ -122,6 +122,13 @@ public:
     void TimerEnabledChanged(Side timer, bool enabled) override {
         Record("timer" + std::to_string(static_cast<int>(timer)) + (enabled ? " on" : " off"));
     }
+    // What the window was last told of the record of runs.
+    std::string recordError;
+    size_t recordWaiting = 0;
+    void RecordFailed(const std::string& error, size_t waiting) override {
+        recordError = error;
+        recordWaiting = waiting;
+    }
     void ShowMessage(const std::string& caption, const std::string& t, MessageIcon icon) override {
         ++boxes;
         Record("box " + caption + " " + t + (icon == MessageIcon::Warning ? " warning" : " other"));

@@ -66,6 +66,70 @@ TEST_F(Record, TimeOutAndHandOver) {
                        }));
 }
 
+// A one-clock stage counts on side A's clock whichever side speaks; the record names the speaker.
+TEST_F(Record, NamesTheSideWhoseSpeechItIs) {
+    Ini("SYSTEM", {{"Name_True", "甲队"}, {"Name_False", "乙队"}});
+    Stage(1, {{"Name", "正方一辩 开篇立论"}, {"Time", "0:01"}, {"Show", "0"}});
+    Stage(2, {{"Name", "反方一辩 开篇立论"}, {"Time", "0:01"}, {"Show", "1"}});
+    // Shared time with side B first: one clock, both sides in turn.
+    Stage(3, {{"Name", "攻辩"},
+              {"Time", "0:02"},
+              {"Show", "2"},
+              {"Limit", "1"},
+              {"Share", "1"},
+              {"BFirst", "1"}});
+    for (int stage : {1, 2}) {
+        Load(stage);
+        clock->cmdStartClick();
+        Tick(30);
+    }
+    Load(3);
+    clock->cmdStartClick();
+    Tick(5);
+    clock->cmdStartClick();
+    Tick(30);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{
+                           "日期时间,阶段,名称,方,标准时间,用时,超时,暂停次数,结束",
+                           "1,正方一辩 开篇立论,甲队,0:01,0:01.0,,0,超时",
+                           "2,反方一辩 开篇立论,乙队,0:01,0:01.0,,0,超时",
+                           "3,攻辩,乙队,0:02,0:00.5,,0,切换",
+                           "3,攻辩,甲队,0:02,0:01.5,,0,超时",
+                       }));
+}
+
+// A record that cannot be written keeps its lines, in order, and the window hears of it; the
+// run goes on undisturbed.
+TEST_F(Record, UnwritableRecordKeepsItsLinesUntilItCanBeWritten) {
+    Stage(1, {{"Name", "自由辩论"}, {"Time", "0:02"}, {"Show", "2"}});
+    Load(1);
+    std::filesystem::create_directory(File());
+    clock->cmdStartClick();
+    Tick(5);
+    clock->cmdStartClick();
+    EXPECT_TRUE(clock->Timer2Enabled());
+    EXPECT_EQ(display.recordError, "这是一个文件夹，不是文件");
+    EXPECT_EQ(display.recordWaiting, 1u);
+    Tick(5);
+    clock->cmdStartClick();
+    clock->RetryRecord();
+    EXPECT_EQ(display.recordWaiting, 2u);
+    EXPECT_TRUE(clock->Timer1Enabled());
+
+    std::filesystem::remove(File());
+    clock->RetryRecord();
+    EXPECT_EQ(display.recordError, "");
+    EXPECT_EQ(display.recordWaiting, 0u);
+    Tick(5);
+    clock->Action_stopExecute();
+    clock->RetryRecord();
+    EXPECT_EQ(Lines(), (std::vector<std::string>{
+                           "日期时间,阶段,名称,方,标准时间,用时,超时,暂停次数,结束",
+                           "1,自由辩论,正方,0:02,0:00.5,,0,切换",
+                           "1,自由辩论,反方,0:02,0:00.5,,0,切换",
+                           "1,自由辩论,正方,0:02,0:00.5,,0,停止",
+                       }));
+}
+
 TEST_F(Record, OffWritesNothing) {
     Ini("SYSTEM", {{"Record", "0"}});
     Stage(1, {{"Time", "0:01"}});
