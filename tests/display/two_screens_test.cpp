@@ -280,7 +280,7 @@ private slots:
         for (int i = 0; i < 25; ++i) engine.Tick(Side::A);  // time-out, then overtime
         QVERIFY(engine.Timer1Enabled());
         QCOMPARE(shown().runState, QStringLiteral("计时中"));
-        QCOMPARE(shown().clockA, QStringLiteral("+00:00.5"));
+        QCOMPARE(shown().clockA, QStringLiteral("+0:00.5"));
         QCOMPARE(ink(), QColor(255, 70, 60));
         m.Action_stopExecute();
         QCOMPARE(shown().runState, QStringLiteral("已停止"));
