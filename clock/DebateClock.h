@@ -65,6 +65,7 @@ public:
     bool Timer1Enabled() const { return timer1_; }
     bool Timer2Enabled() const { return timer2_; }
     bool TimerEnabled(Side timer) const { return timer == Side::A ? timer1_ : timer2_; }
+    RunPhase Phase() const;
     int64_t LimitCounterA() const { return limitA_; }
     int64_t LimitCounterB() const { return limitB_; }
 
@@ -86,8 +87,9 @@ public:
 
     // Run control.
     void StartSwitchOrReset();  // by RunState: start a run, switch the turn, reset a stopped run
-    // The presenter's forward key: as StartSwitchOrReset, but a stopped run goes on to the next
-    // stage, so a programme can be run from a clicker without the function keys.
+    // The presenter's forward key: as StartSwitchOrReset, but a stopped run and an untimed stage
+    // go on to the next stage, and a paused run continues, so a programme can be run from a
+    // clicker without the function keys.
     void StartSwitchOrNextStage();
     void StopRun();
     void TogglePause();
@@ -133,6 +135,7 @@ private:
     bool timer2_ = false;
     int64_t limitA_ = 0;
     int64_t limitB_ = 0;
+    RunPhase phaseShown_ = RunPhase::Ready;
     bool soundFailureShown_ = false;
     // Side B's tenths while its clock stands at 0:00.0 without counting down, so that its turn
     // counter still steps once a second.
@@ -155,6 +158,8 @@ private:
     void SetTimer(Side timer, bool enabled);
     void SetRunState(RunState state, bool startEnabled);
     void SetPaused(bool paused);
+    // Tells the display the run's phase when a change of state has moved it.
+    void ReportPhase();
     void SetLimitA(int64_t value);
     void SetLimitB(int64_t value);
 

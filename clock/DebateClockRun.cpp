@@ -23,7 +23,15 @@ void DebateClock::StartSwitchOrReset() {
 }
 
 void DebateClock::StartSwitchOrNextStage() {
-    if (runState_ == RunState::Stopped)
+    // A clicker's forward key pressed by mistake on a paused speech must not throw away the
+    // time already spoken, as a restart would: it only lets the clock go on.
+    if (paused_) {
+        TogglePause();
+        return;
+    }
+    // A title or verdict screen has nothing to start: the clicker moves past it.
+    const bool untimed = state_.Arrangement == StageArrangement::Untimed && ReadyForCommands();
+    if (runState_ == RunState::Stopped || untimed)
         NextStage();
     else
         StartSwitchOrReset();
@@ -173,11 +181,30 @@ void DebateClock::SetRunState(RunState state, bool startEnabled) {
     display_.SetStartButton(caption, startEnabled);
     // Every new run and every stage load passes through Ready; a pause or a switch never does.
     if (state == RunState::Ready) display_.RunReset();
+    ReportPhase();
 }
 
 void DebateClock::SetPaused(bool paused) {
     paused_ = paused;
     display_.SetPauseCaption(paused ? kContinue : kPause);
+    ReportPhase();
+}
+
+// A single-clock run keeps Ready with cmdStart disabled, so the start button's caption alone
+// cannot tell a counting clock from one that waits for its start.
+RunPhase DebateClock::Phase() const {
+    if (runState_ == RunState::Stopped) return RunPhase::Stopped;
+    if (paused_) return RunPhase::Paused;
+    if (timer1_ || timer2_) return RunPhase::Counting;
+    if (ReadyForCommands()) return RunPhase::Ready;
+    return RunPhase::Waiting;
+}
+
+void DebateClock::ReportPhase() {
+    const RunPhase phase = Phase();
+    if (phase == phaseShown_) return;
+    phaseShown_ = phase;
+    display_.RunPhaseChanged(phase);
 }
 
 ActiveSide DebateClock::Emphasis() const {

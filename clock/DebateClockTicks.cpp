@@ -226,6 +226,7 @@ void DebateClock::SetTimer(Side timer, bool enabled) {
     if (current == enabled) return;
     current = enabled;
     display_.TimerEnabledChanged(timer, enabled);
+    ReportPhase();
 }
 
 void DebateClock::SetLimitA(int64_t value) {

@@ -23,6 +23,10 @@ struct ActiveSide {
     FontStyleSet otherStyle = 0;
 };
 
+// Where a run stands, for a view that says it in words. Waiting: a run is going on but no clock
+// counts (one side ran out, or a turn limit stopped the turn) until a switch or a stop.
+enum class RunPhase { Ready, Counting, Paused, Waiting, Stopped };
+
 // What the clock core needs of the window. The core owns the state and hands the window every
 // value it draws as an argument; the window never reads the core back.
 class DisplayPort {
@@ -66,6 +70,9 @@ public:
 
     // The core enabled or disabled a side's timer (Timer1 for A, Timer2 for B).
     virtual void TimerEnabledChanged(Side timer, bool enabled) = 0;
+
+    // The run moved to `phase` (a start, pause, switch, time-out, stop or stage load).
+    virtual void RunPhaseChanged(RunPhase phase) { static_cast<void>(phase); }
 
     // Stage `stage` has been loaded (its name, times and options are what the window shows).
     virtual void StageLoaded(int stage) { static_cast<void>(stage); }

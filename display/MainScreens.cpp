@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
@@ -18,6 +19,7 @@
 #include "GifAnimator.h"
 #include "Keys.h"
 #include "Layout.h"
+#include "MessageBox.h"
 #include "OperatorConsole.h"
 #include "SettingsFile.h"
 #include "main.h"
@@ -138,6 +140,11 @@ void TfrmMain::ScreensChanged() {
 
 void TfrmMain::ScreensChanged(const std::vector<ScreenEntry>& screens, int primary) {
     if (closed_) return;
+    // A window moved to another screen, or a console closed with its screen, loses the
+    // keyboard; it comes back only when it was ours, never taken from another program.
+    QWidget* const active = QApplication::activeWindow();
+    const bool keyboardOurs = active && (active == this || active == console_);
+    QWidget* holder = KeyboardHolder();
     const QString stored =
         QString::fromStdString(settings_->ReadText(sys::kSection, sys::kScreen, ""));
     // The stored screen when it is there (a projector plugged in late), else the one in use.
@@ -147,6 +154,7 @@ void TfrmMain::ScreensChanged(const std::vector<ScreenEntry>& screens, int prima
     if (target.name != screenName_ || target.geometry != geometry())
         PlaceOnScreen(target.geometry, target.name);
     UpdateConsole(&screens);
+    if (keyboardOurs) GiveKeyboardBack(holder);
 }
 
 // Moves the window and everything on it, and nothing else: the clock, its timers and the run
@@ -430,16 +438,30 @@ QWidget* TfrmMain::DialogParent() {
 
 void TfrmMain::N_ConsoleClick() {
     settings_->WriteFlag(sys::kSection, sys::kConsole, N_Console->isChecked());
+    QWidget* holder = KeyboardHolder();
     UpdateConsole();
+    GiveKeyboardBack(holder);
+    if (!N_Console->isChecked() || (console_ && console_->isVisible())) return;
+    int primary = -1;
+    if (OperatorScreen(ScreenEntries(primary)) >= 0) return;
+    // The tick stays: the console opens by itself once a second screen is connected.
+    ShowMessageBox(DialogParent(), QStringLiteral("提示"),
+                   QStringLiteral("控制台在第二块屏幕上打开，这台电脑现在只连接了一块屏幕。\n"
+                                  "接上第二块屏幕（如投影仪）后，控制台会立即在那里打开。"),
+                   MessageIcon::Information);
+}
+
+int TfrmMain::OperatorScreen(const std::vector<ScreenEntry>& screens) const {
+    int audience = -1;
+    for (size_t i = 0; i < screens.size(); ++i)
+        if (screens[i].name == screenName_) audience = static_cast<int>(i);
+    return screenfit::ChooseOperatorScreen(screens, audience);
 }
 
 void TfrmMain::UpdateConsole(const std::vector<ScreenEntry>* screens) {
     int primary = -1;
     const std::vector<ScreenEntry> entries = screens ? *screens : ScreenEntries(primary);
-    int audience = -1;
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (entries[i].name == screenName_) audience = static_cast<int>(i);
-    const int operatorIndex = screenfit::ChooseOperatorScreen(entries, audience);
+    const int operatorIndex = OperatorScreen(entries);
     if (!N_Console->isChecked() || operatorIndex < 0 || !isVisible() || closed_) {
         if (console_) console_->hide();
         return;

@@ -17,6 +17,7 @@
 #include "AALabel.h"
 #include "DebateClock.h"
 #include "FlatButton.h"
+#include "StoredColor.h"
 #include "main.h"
 
 namespace {
@@ -32,6 +33,41 @@ QLabel* MakeValue(QWidget* parent, int pixelSize, bool bold = false) {
 
 QString ClockWithTenths(const AALabel* clock, const AALabel* tenths) {
     return clock->caption() + QLatin1Char('.') + tenths->caption();
+}
+
+// The colour the hall sees the clock in: its font colour, or the middle of its gradient.
+QColor Ink(const AALabel* clock) {
+    const LabelLook& look = clock->look();
+    if (!look.Effect.Gradual) return ColorFromStored(look.FontColor);
+    const QColor start = ColorFromStored(look.Effect.GradualStartColor);
+    const QColor end = ColorFromStored(look.Effect.GradualEndColor);
+    return QColor((start.red() + end.red()) / 2, (start.green() + end.green()) / 2,
+                  (start.blue() + end.blue()) / 2);
+}
+
+// The ink on a ground it can be read on: a light colour (white, yellow) on dark, else on light.
+void PaintClock(QLabel* clock, const QColor& ink) {
+    QPalette palette = clock->palette();
+    palette.setColor(QPalette::WindowText, ink);
+    palette.setColor(QPalette::Window,
+                     ink.lightness() > 140 ? QColor(32, 32, 40) : QColor(245, 245, 245));
+    clock->setPalette(palette);
+}
+
+QString PhaseText(RunPhase phase) {
+    switch (phase) {
+        case RunPhase::Counting:
+            return QStringLiteral("计时中");
+        case RunPhase::Paused:
+            return QStringLiteral("已暂停");
+        case RunPhase::Waiting:
+            return QStringLiteral("待切换");
+        case RunPhase::Stopped:
+            return QStringLiteral("已停止");
+        case RunPhase::Ready:
+            break;
+    }
+    return QStringLiteral("就绪");
 }
 
 }  // namespace
@@ -61,6 +97,10 @@ OperatorConsole::OperatorConsole(TfrmMain& main) : QWidget(&main, Qt::Window), m
     record_->setStyleSheet(QStringLiteral("color: #a00000"));
     clockA_->setObjectName(QStringLiteral("ConsoleClockA"));
     clockB_->setObjectName(QStringLiteral("ConsoleClockB"));
+    for (QLabel* clock : {clockA_, clockB_}) {
+        clock->setAutoFillBackground(true);
+        clock->setContentsMargins(16, 0, 16, 0);
+    }
 
     sideA_ = MakeValue(this, 28);
     sideB_ = MakeValue(this, 28);
@@ -140,6 +180,8 @@ OperatorConsole::View OperatorConsole::Read(TfrmMain& main) {
     v.clockA =
         main.lbl->isHidden() ? QStringLiteral("不计时") : ClockWithTenths(main.lbl, main.l_ms_a);
     if (!main.lbl1->isHidden()) v.clockB = ClockWithTenths(main.lbl1, main.l_ms_b);
+    v.colorA = Ink(main.lbl);
+    v.colorB = Ink(main.lbl1);
     // Whose clock: with one clock, the side whose name the hall sees (both in a shared time).
     const bool nameA = !main.label_true->isHidden();
     const bool nameB = !main.Label_false->isHidden();
@@ -150,15 +192,7 @@ OperatorConsole::View OperatorConsole::Read(TfrmMain& main) {
     else if (v.clockB.isEmpty() && !nameA)
         v.sideA.clear();  // a neutral stage belongs to no side
 
-    const QString start = main.cmdStart->text();
-    if (main.cmdPause->text() == QStringLiteral("继续"))
-        v.runState = QStringLiteral("已暂停");
-    else if (start == QStringLiteral("切换"))
-        v.runState = QStringLiteral("计时中");
-    else if (start == QStringLiteral("清零"))
-        v.runState = QStringLiteral("已停止");
-    else
-        v.runState = QStringLiteral("就绪");
+    v.runState = PhaseText(main.Phase());
 
     if (!main.lbl_limitA->isHidden())
         v.counters = QStringLiteral("%1 %2 · %3 %4")
@@ -186,6 +220,8 @@ void OperatorConsole::Refresh() {
     }
     clockA_->setText(v.clockA);
     clockB_->setText(v.clockB);
+    if (v.colorA != shown_.colorA) PaintClock(clockA_, v.colorA);
+    if (v.colorB != shown_.colorB) PaintClock(clockB_, v.colorB);
     clockB_->setVisible(!v.clockB.isEmpty());
     sideA_->setText(v.sideA);
     sideB_->setText(v.sideB);

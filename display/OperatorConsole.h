@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -26,11 +27,14 @@ public:
         QString clockB;       // empty when side B's clock is not shown
         QString sideA;        // the name over the first clock
         QString sideB;        // the name over the second
-        QString runState;     // 就绪, 计时中, 已暂停, 已停止
+        QString runState;     // 就绪, 计时中, 已暂停, 待切换, 已停止
         QString counters;     // empty without turn limits
         QString nextStage;
         QString mute;
         QString record;  // "记录失败" while the record of runs cannot be written
+        // The ink of the look each clock wears in the hall (normal, alarm, time-out).
+        QColor colorA;
+        QColor colorB;
     };
     static View Read(TfrmMain& main);
 

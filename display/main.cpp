@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -33,6 +34,7 @@
 #include "Layout.h"
 #include "MediaPlayer.h"
 #include "MessageBox.h"
+#include "OperatorConsole.h"
 #include "QtText.h"
 #include "RunRecord.h"
 #include "SettingsFile.h"
@@ -244,6 +246,14 @@ void TfrmMain::BuildActions() {
 
     PopupMenu = new QMenu(this);
     PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
+    // A closed menu can leave no window active (a platform that activates popups): the keys
+    // would reach nothing. A dialog opened from the menu keeps the keyboard it took.
+    connect(PopupMenu, &QMenu::aboutToShow, this, [this] { menuHolder_ = KeyboardHolder(); });
+    connect(PopupMenu, &QMenu::aboutToHide, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (!QApplication::activeWindow()) GiveKeyboardBack(menuHolder_);
+        });
+    });
     PopupMenu->addAction(Action_start);
     PopupMenu->addAction(Action_forward);
     PopupMenu->addAction(Action_stop);
@@ -426,6 +436,7 @@ void TfrmMain::N11Click(int tag) { engine_->ChooseStage(tag); }
 
 void TfrmMain::OpenSettings() {
     if (!engine_->SettingsAllowed()) return;
+    QWidget* holder = KeyboardHolder();
     // The reload runs whatever the dialog did, also when it failed.
     try {
         if (dialogRunner_) dialogRunner_(*this);
@@ -433,11 +444,13 @@ void TfrmMain::OpenSettings() {
         LoadAppearance();
         RestorePositions();
         engine_->SelectFirstStage();
+        GiveKeyboardBack(holder);
         throw;
     }
     LoadAppearance();
     RestorePositions();
     engine_->SelectFirstStage();
+    GiveKeyboardBack(holder);
 }
 
 void TfrmMain::OpenRecord() {
@@ -489,8 +502,12 @@ void TfrmMain::OpenHelp() {
 }
 
 void TfrmMain::ShowAbout() {
-    AboutBox box(DialogParent());
-    box.exec();
+    QWidget* holder = KeyboardHolder();
+    {
+        AboutBox box(DialogParent());
+        box.exec();
+    }
+    GiveKeyboardBack(holder);
 }
 
 void TfrmMain::Minimise() { showMinimized(); }
@@ -520,8 +537,12 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 }
 
 void TfrmMain::contextMenuEvent(QContextMenuEvent* event) {
-    PopupMenuAt(event->globalPos());
     event->accept();
+    // The Menu key opens the menu in the middle of the window, over the clock: while a clock
+    // counts the hall must not see it. The console, when open, takes it instead.
+    const bool consoleShown = console_ && console_->isVisible();
+    if (event->reason() == QContextMenuEvent::Keyboard && Counting() && !consoleShown) return;
+    PopupMenuAt(event->globalPos());
 }
 
 void TfrmMain::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -1019,10 +1040,58 @@ void TfrmMain::TakeKeyboard() {
     setFocus(Qt::ActiveWindowFocusReason);
 }
 
+QWidget* TfrmMain::KeyboardHolder() const {
+    if (console_ && console_->isVisible() && QApplication::activeWindow() == console_)
+        return console_;
+    return const_cast<TfrmMain*>(this);
+}
+
+void TfrmMain::GiveKeyboardBack(QWidget* holder) {
+    if (closed_) return;
+    QWidget* target = holder && holder->isVisible() ? holder : this;
+    if (!target->isVisible()) return;
+    if (QApplication::activeWindow() != target) target->activateWindow();
+    target->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+namespace {
+
+// The right-click menu and its submenus (each a window of its own).
+bool InMenu(const QObject* object, const QMenu* menu) {
+    for (; object; object = object->parent())
+        if (object == menu) return true;
+    return false;
+}
+
+}  // namespace
+
+bool TfrmMain::CommandKeyInMenu(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !qobject_cast<QMenu*>(watched) ||
+        !InMenu(watched, PopupMenu))
+        return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    const QKeySequence pressed(
+        QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, static_cast<Qt::Key>(key->key())));
+    for (QAction* action : actions()) {
+        if (!action->shortcuts().contains(pressed)) continue;
+        // An open menu would otherwise swallow the clicker's keys, or take Space and Right for
+        // its own: the command acts as it does with the menu closed.
+        for (int i = 0; i < 4; ++i) {
+            QWidget* popup = QApplication::activePopupWidget();
+            if (!popup || !InMenu(popup, PopupMenu)) break;
+            popup->close();
+        }
+        action->trigger();
+        return true;
+    }
+    return false;
+}
+
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ToolTip && (timerOn_[0] || timerOn_[1])) {
         const auto* widget = qobject_cast<QWidget*>(watched);
         if (widget && widget->window() == this) return true;
     }
+    if (CommandKeyInMenu(watched, event)) return true;
     return QWidget::eventFilter(watched, event);
 }

@@ -138,6 +138,7 @@ public:
     void TimerEnabledChanged(Side timer, bool enabled) override;
     void StageLoaded(int stage) override { currentStage_ = stage; }
     void RecordFailed(const std::string& error, size_t waiting) override;
+    void RunPhaseChanged(RunPhase phase) override { runPhase_ = phase; }
     void ShowMessage(const std::string& caption, const std::string& text,
                      MessageIcon icon) override;
 
@@ -165,6 +166,8 @@ public:
     bool RecordFailing() const { return !recordError_.isEmpty(); }
     // The stage loaded last, as the engine reported it.
     int CurrentStage() const { return currentStage_; }
+    // Where the run stands, as the engine told it last.
+    RunPhase Phase() const { return runPhase_; }
     void SetMuted(bool muted);
     // [SOUND] Volume and Mute into the media player: at appearance load.
     void LoadSoundLevel();
@@ -288,6 +291,8 @@ private:
     bool laidOutHere_ = false;
     // Opens, moves or hides the console for the screens there are (the real ones when null).
     void UpdateConsole(const std::vector<screenfit::ScreenEntry>* screens = nullptr);
+    // The console's screen among `screens`: one the hall does not see; -1 when there is none.
+    int OperatorScreen(const std::vector<screenfit::ScreenEntry>& screens) const;
     void PopupMenuAt(QPoint globalPos);
     int ScreenWidth() const { return screen_.width(); }
     int ScreenHeight() const { return screen_.height(); }
@@ -311,6 +316,8 @@ private:
     QString screenName_;
     OperatorConsole* console_ = nullptr;
     bool muted_ = false;
+    RunPhase runPhase_ = RunPhase::Ready;
+    QWidget* menuHolder_ = nullptr;  // had the keyboard when the menu opened
     std::array<bool, 2> timerOn_{};  // Timer1, Timer2 as the engine last pushed them
     void BuildSoundActions();
     void PlaceMuteTag();
@@ -319,6 +326,14 @@ private:
     size_t recordWaiting_ = 0;
     QTimer* recordRetry_ = nullptr;
     void TakeKeyboard();
+    // The window that has the keyboard now: the console when it has it, else this one.
+    QWidget* KeyboardHolder() const;
+    // After a window closed or moved: `holder`, or this window when the holder is gone from
+    // the screen, takes the keyboard again. Without a window manager nobody else gives it back.
+    void GiveKeyboardBack(QWidget* holder);
+    // A command key pressed while one of the menus is open: closes the menus and runs it.
+    bool CommandKeyInMenu(QObject* watched, QEvent* event);
+    bool Counting() const { return timerOn_[0] || timerOn_[1]; }
 
     struct DragRecord {
         QPoint cursor;

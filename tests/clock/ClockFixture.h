@@ -92,6 +92,9 @@ public:
         Record("pause " + caption);
     }
     void RunReset() override { calls.push_back("run reset"); }
+    // Kept apart from the journals: every phase the core told, in order.
+    std::vector<RunPhase> phases;
+    void RunPhaseChanged(RunPhase phase) override { phases.push_back(phase); }
     FontStyleSet ClockFontStyle(ClockLabel label) const override {
         auto it = style.find(label);
         return it == style.end() ? 0 : it->second;

@@ -1,6 +1,7 @@
 // A debate run from a presenter clicker: the keys, the keys of a stray hand, the sound in the
 // hall (mute, volume, the cue previews) and no tooltips on the projected screen.
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
@@ -248,6 +249,162 @@ private slots:
         // After the last named stage the programme begins again.
         QCOMPARE(engine.State().CurrentStage, 1);
         QVERIFY(w.boxes.empty());
+    }
+
+    // A forward key on a paused speech lets it go on; it never starts it again from the top.
+    // Five seconds from the one start to the time-out, however often it was paused.
+    void forwardKeysContinueAPausedSpeech() {
+        WindowUnderTest w(OneSpeech);
+        TfrmMain& m = *w.window;
+        DebateClock& engine = m.Engine();
+        w.Show();
+        Press(&m, Qt::Key_PageDown);
+        int ticks = TickWhileCounting(engine, 5);
+        for (const Qt::Key key : {Qt::Key_PageDown, Qt::Key_Space, Qt::Key_Right}) {
+            Press(&m, Qt::Key_PageUp);
+            QVERIFY(engine.Paused());
+            Press(&m, key);
+            const QByteArray name = QKeySequence(key).toString().toUtf8();
+            QVERIFY2(!engine.Paused(), name.constData());
+            QVERIFY2(engine.Timer1Enabled(), name.constData());
+            QCOMPARE(m.cmdPause->text(), QStringLiteral("暂停"));
+            ticks += TickWhileCounting(engine, 5);
+        }
+        ticks += TickWhileCounting(engine, 1000);
+        QCOMPARE(ticks, 50);
+        QCOMPARE(engine.GetRunState(), RunState::Stopped);
+    }
+
+    // The 19-stage format opens with three untimed stages (title, judges, speakers) and ends
+    // with one (the verdict): the two clicker keys alone take it from the first stage round to
+    // the first again. The timed stages are cut to a second so the clocks run out quickly.
+    void nineteenStagesWithTheClickerAlone() {
+        WindowUnderTest w([](SettingsFile& s) {
+            const std::filesystem::path preset = std::filesystem::path(ZANDREL_SOURCE_DIR) /
+                                                 "resources/presets/four_a_side_19_stages.ini";
+            std::filesystem::copy_file(preset, s.FileName(),
+                                       std::filesystem::copy_options::overwrite_existing);
+            for (int n = 1; n <= 19; ++n) {
+                const std::string time = keys::group::StageKey(keys::group::kTime, n);
+                if (s.ReadText(keys::group::kSection, time, "").empty()) continue;
+                s.WriteText(keys::group::kSection, time, "00:01");
+                s.WriteText(keys::group::kSection, keys::group::StageKey(keys::group::kAlarm, n),
+                            "00:00");
+            }
+        });
+        TfrmMain& m = *w.window;
+        DebateClock& engine = m.Engine();
+        w.Show();
+
+        QList<int> stages;
+        QList<int> untimed;
+        for (int step = 0; step < 19; ++step) {
+            const int stage = engine.State().CurrentStage;
+            stages << stage;
+            if (m.lbl->isHidden()) {
+                untimed << stage;
+                Press(&m, Qt::Key_PageDown);  // on past a stage with no clock
+                QVERIFY(!engine.Timer1Enabled() && !engine.Timer2Enabled());
+                continue;
+            }
+            Press(&m, Qt::Key_PageDown);  // start
+            for (int turns = 0; engine.GetRunState() != RunState::Stopped && turns < 6; ++turns) {
+                TickWhileCounting(engine, 1000);
+                if (engine.GetRunState() != RunState::Stopped) Press(&m, Qt::Key_PageDown);
+            }
+            QCOMPARE(engine.GetRunState(), RunState::Stopped);
+            Press(&m, Qt::Key_PageDown);  // on to the next stage
+        }
+        QList<int> all;
+        for (int n = 1; n <= 19; ++n) all << n;
+        QCOMPARE(stages, all);
+        QCOMPARE(untimed, (QList<int>{1, 2, 3, 19}));
+        QCOMPARE(engine.State().CurrentStage, 1);
+        QVERIFY(w.boxes.empty());
+    }
+
+    // The Menu key asks for the menu in the middle of the window, over the clock: while the
+    // clock counts the hall sees nothing; paused, or with a right click, the menu opens.
+    void menuKeyOpensNothingWhileTheClockCounts() {
+        WindowUnderTest w(OneSpeech);
+        TfrmMain& m = *w.window;
+        w.Show();
+        auto menuKey = [&] {
+            const QPoint centre = m.rect().center();
+            QContextMenuEvent key(QContextMenuEvent::Keyboard, centre, m.mapToGlobal(centre));
+            QApplication::sendEvent(&m, &key);
+        };
+        menuKey();
+        QTRY_VERIFY(m.PopupMenu->isVisible());  // nothing counts yet
+        m.PopupMenu->close();
+
+        Press(&m, Qt::Key_PageDown);
+        QVERIFY(m.Engine().Timer1Enabled());
+        menuKey();
+        QTest::qWait(50);
+        QVERIFY(!m.PopupMenu->isVisible());
+
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(40, 40),
+                                m.mapToGlobal(QPoint(40, 40)));
+        QApplication::sendEvent(&m, &click);
+        QTRY_VERIFY(m.PopupMenu->isVisible());  // the operator's own right click
+        m.PopupMenu->close();
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&m));
+
+        Press(&m, Qt::Key_PageUp);
+        QVERIFY(m.Engine().Paused());
+        menuKey();
+        QTRY_VERIFY(m.PopupMenu->isVisible());
+        m.PopupMenu->close();
+    }
+
+    // With the menu or one of its submenus open, every command key closes it and acts once, as
+    // it does with the menu closed; Space and Right are no longer the menu's own.
+    void commandKeysActWithAMenuOpen() {
+        WindowUnderTest w([](SettingsFile& s) {
+            WriteStage(s, 1, "free debate", "00:05", 2);
+            WriteStage(s, 2, "closing", "00:03", 0);
+        });
+        TfrmMain& m = *w.window;
+        DebateClock& engine = m.Engine();
+        w.Show();
+        auto pressInMenu = [&](Qt::Key key, bool submenu) {
+            m.PopupMenu->popup(m.mapToGlobal(QPoint(100, 100)));
+            QVERIFY(QTest::qWaitForWindowExposed(m.PopupMenu));
+            QWidget* target = m.PopupMenu;
+            if (submenu) {
+                m.N_ChooseGroup->popup(m.mapToGlobal(QPoint(300, 100)));
+                QVERIFY(QTest::qWaitForWindowExposed(m.N_ChooseGroup));
+                target = m.N_ChooseGroup;
+            }
+            QTest::keyClick(target, key);
+            QTRY_VERIFY(!m.PopupMenu->isVisible());
+            QVERIFY(!m.N_ChooseGroup->isVisible());
+        };
+
+        pressInMenu(Qt::Key_PageDown, false);
+        QVERIFY(engine.Timer1Enabled());
+        pressInMenu(Qt::Key_Space, true);  // the switch
+        QVERIFY(engine.Timer2Enabled());
+        pressInMenu(Qt::Key_B, false);
+        QVERIFY(engine.Paused());  // paused once, not paused and continued
+        pressInMenu(Qt::Key_Right, true);
+        QVERIFY(!engine.Paused());
+        QVERIFY(engine.Timer2Enabled());
+        pressInMenu(Qt::Key_M, false);
+        QVERIFY(m.Muted());
+        pressInMenu(Qt::Key_F7, true);
+        QCOMPARE(engine.GetRunState(), RunState::Stopped);
+        pressInMenu(Qt::Key_F12, false);
+        QCOMPARE(engine.State().CurrentStage, 2);
+
+        // Other keys are still the menu's: Escape closes it and nothing else happens.
+        m.PopupMenu->popup(m.mapToGlobal(QPoint(100, 100)));
+        QVERIFY(QTest::qWaitForWindowExposed(m.PopupMenu));
+        QTest::keyClick(m.PopupMenu, Qt::Key_Escape);
+        QTRY_VERIFY(!m.PopupMenu->isVisible());
+        QCOMPARE(engine.GetRunState(), RunState::Ready);
+        QCOMPARE(engine.State().CurrentStage, 2);
     }
 
     // F5 itself keeps resetting a stopped stage; only the clicker's forward keys go on.

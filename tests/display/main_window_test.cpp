@@ -9,6 +9,7 @@
 #include "FlatButton.h"
 #include "GifAnimator.h"
 #include "Help.h"
+#include "OperatorConsole.h"
 #include "TickAdapter.h"
 #include "window_fixture.h"
 
@@ -778,6 +779,31 @@ private slots:
         bad.close();
         w.window->LoadAppearance();
         QCOMPARE(w.window->RzBK->grab().toImage().pixelColor(kW - 3, kH / 3), QColor(0, 255, 0));
+    }
+
+    // "控制台" on the one screen there is: a box says why nothing opens, the item stays ticked,
+    // and the console opens as soon as a second screen is connected.
+    void consoleOnOneScreenSaysWhy() {
+        WindowUnderTest w;
+        TfrmMain& m = *w.window;
+        w.Show();
+        m.N_Console->trigger();
+        QVERIFY(m.N_Console->isChecked());
+        QVERIFY(!m.Console() || !m.Console()->isVisible());
+        QCOMPARE(w.boxes.size(), size_t(1));
+        QCOMPARE(w.boxes[0].caption, QStringLiteral("提示"));
+        QCOMPARE(w.boxes[0].icon, MessageIcon::Information);
+        QVERIFY(w.boxes[0].text.contains(QStringLiteral("第二块屏幕")));
+
+        const QRect laptop(kW, 0, 1366, 768);
+        m.ScreensChanged(
+            {{QStringLiteral("main"), QRect(0, 0, kW, kH)}, {QStringLiteral("laptop"), laptop}}, 0);
+        QVERIFY(m.Console() && m.Console()->isVisible());
+        QCOMPARE(w.boxes.size(), size_t(1));
+
+        // Unticking says nothing.
+        m.N_Console->trigger();
+        QCOMPARE(w.boxes.size(), size_t(1));
     }
 };
 

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -229,6 +230,72 @@ private slots:
         m.Action_NextTimeExecute();  // back to a timed stage
         QCOMPARE(OperatorConsole::Read(m).clockA, QStringLiteral("03:00.0"));
         QCOMPARE(OperatorConsole::Read(m).sideA, QStringLiteral("正方"));
+    }
+
+    // A single clock runs with the start button still reading "开始": the console is told the
+    // run's phase, and its clock takes the colour of the look the hall sees at each cue.
+    void consoleTellsTheRunAndWearsTheLooks() {
+        const StoredColor white = MakeStoredColor(255, 255, 255);
+        const StoredColor orange = MakeStoredColor(255, 170, 40);
+        const StoredColor red = MakeStoredColor(255, 70, 60);
+        WindowUnderTest w([&](SettingsFile& s) {
+            OnProjectorWithConsole(s);
+            WriteStage(s, 3, "closing", "00:03", 0);
+            s.WriteText("Group", "Alarm3", "00:02");
+            s.WriteFlag("Group", "Overtime3", true);
+            for (const auto& [section, color] :
+                 {std::pair{keys::look::kTimeLabel, white}, std::pair{keys::look::kAlarm, orange},
+                  std::pair{keys::look::kOver, red}}) {
+                s.WriteNumber(section, keys::font::kFontColor, color);
+                s.WriteFlag(section, keys::font::kGradual, false);
+            }
+        });
+        TfrmMain& m = *w.window;
+        OperatorConsole* console = ShowWithConsole(w);
+        QVERIFY(console);
+        auto* clock = console->findChild<QLabel*>(QStringLiteral("ConsoleClockA"));
+        QVERIFY(clock);
+        DebateClock& engine = m.Engine();
+        auto shown = [&] {
+            console->Refresh();
+            return console->Shown();
+        };
+        auto ink = [&] { return clock->palette().color(QPalette::WindowText); };
+
+        m.N11Click(3);
+        QCOMPARE(shown().runState, QStringLiteral("就绪"));
+        m.cmdStartClick();
+        QCOMPARE(m.cmdStart->text(), QStringLiteral("开始"));
+        QCOMPARE(shown().runState, QStringLiteral("计时中"));
+        QCOMPARE(ink(), QColor(Qt::white));
+        // A light ink sits on a dark ground, so it reads on the console as in the hall.
+        QVERIFY(clock->palette().color(QPalette::Window).lightness() < 80);
+
+        for (int i = 0; i < 10; ++i) engine.Tick(Side::A);  // the alarm point
+        QCOMPARE(shown().runState, QStringLiteral("计时中"));
+        QCOMPARE(ink(), QColor(255, 170, 40));
+        m.Action_pauseExecute();
+        QCOMPARE(shown().runState, QStringLiteral("已暂停"));
+        m.Action_pauseExecute();
+        for (int i = 0; i < 25; ++i) engine.Tick(Side::A);  // time-out, then overtime
+        QVERIFY(engine.Timer1Enabled());
+        QCOMPARE(shown().runState, QStringLiteral("计时中"));
+        QCOMPARE(shown().clockA, QStringLiteral("+0:00.5"));
+        QCOMPARE(ink(), QColor(255, 70, 60));
+        m.Action_stopExecute();
+        QCOMPARE(shown().runState, QStringLiteral("已停止"));
+        m.cmdStartClick();  // reset: the stage in its normal look again
+        QCOMPARE(shown().runState, QStringLiteral("就绪"));
+        QCOMPARE(ink(), QColor(Qt::white));
+
+        // Two clocks: side A out, side B not yet started; nothing counts until the switch.
+        m.N11Click(2);
+        m.cmdStartClick();
+        engine.State().ClockA = ClockTime{0, 0, 1};
+        engine.Tick(Side::A);
+        QVERIFY(!engine.Timer1Enabled() && !engine.Timer2Enabled());
+        QCOMPARE(shown().runState, QStringLiteral("待切换"));
+        m.Action_stopExecute();
     }
 
     void messagesAndMenuOpenOnTheConsole() {
