@@ -5,6 +5,7 @@
 
 #include "DebateClock.h"
 #include "Keys.h"
+#include "LocalTime.h"
 #include "RunRecord.h"
 #include "SettingsFile.h"
 #include "TextHelpers.h"
@@ -35,9 +36,7 @@ std::string DurationText(int64_t tenths, bool withTenths) {
 }
 
 std::string Now() {
-    const time_t now = time(nullptr);
-    struct tm local {};
-    localtime_r(&now, &local);
+    const std::tm local = LocalTime(std::time(nullptr));
     char text[32];
     strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
     return text;
