@@ -1,6 +1,5 @@
 #include <time.h>
 
-#include <filesystem>
 #include <string>
 
 #include "DebateClock.h"
@@ -82,11 +81,13 @@ void DebateClock::EndTurn(TurnEnd how) {
         : how == TurnEnd::Stopped ? kEndStopped
                                   : kEndSwitched,
     });
+    // Joined as text: a std::filesystem::path made from UTF-8 is read in the ANSI code page on
+    // Windows.
+    const std::string& settingsFile = settings_.FileName();
     const std::string file =
         !recordFile_.empty()
             ? recordFile_
-            : (std::filesystem::path(settings_.FileName()).parent_path() / runrecord::kFileName)
-                  .string();
+            : settingsFile.substr(0, settingsFile.rfind('/') + 1) + runrecord::kFileName;
     // A record that cannot be written must not disturb the debate on the screen.
     runrecord::Append(file, kHeader, line);
 }

@@ -23,11 +23,16 @@ struct Tables {
     std::vector<std::uint16_t> encoded = std::vector<std::uint16_t>(0x10000);
 
     Tables() {
-        for (int b = 0x80; b <= 0xFF; ++b) single[b] = Decode({static_cast<char>(b)});
+        for (int b = 0x80; b <= 0xFF; ++b) {
+            const char bytes[] = {static_cast<char>(b)};
+            single[b] = Decode(bytes, 1);
+        }
+        // Windows reads a lone FF as U+F8F5 (and writes it back as FF); Wine's table lacks it.
+        if (single[0xFF] == 0) single[0xFF] = 0xF8F5;
         for (int lead = 0x80; lead <= 0xFF; ++lead) {
             for (int trail = 0; trail <= 0xFF; ++trail) {
-                pairs[(lead - 0x80) * 256 + trail] =
-                    Decode({static_cast<char>(lead), static_cast<char>(trail)});
+                const char bytes[] = {static_cast<char>(lead), static_cast<char>(trail)};
+                pairs[(lead - 0x80) * 256 + trail] = Decode(bytes, 2);
             }
         }
         for (unsigned u = 0x80; u <= 0xFFFF; ++u) {
@@ -46,10 +51,9 @@ struct Tables {
         }
     }
 
-    static char16_t Decode(std::string_view bytes) {
+    static char16_t Decode(const char* bytes, int size) {
         wchar_t out[2];
-        const int n = MultiByteToWideChar(kCp936, MB_ERR_INVALID_CHARS, bytes.data(),
-                                          static_cast<int>(bytes.size()), out, 2);
+        const int n = MultiByteToWideChar(kCp936, MB_ERR_INVALID_CHARS, bytes, size, out, 2);
         return n == 1 ? static_cast<char16_t>(out[0]) : 0;
     }
 };
@@ -97,7 +101,7 @@ std::string Utf8ToGbk(std::string_view utf8) {
                                     : c < 0x10000 ? t.encoded[c]
                                                   : 0;
         if (c >= 0x80 && bytes == 0) {
-            out += '?';
+            if (!utf::IsDefaultIgnorable(c)) out += '?';
         } else if (bytes > 0xFF) {
             out += static_cast<char>(bytes >> 8);
             out += static_cast<char>(bytes & 0xFF);

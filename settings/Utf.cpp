@@ -80,7 +80,11 @@ char32_t NextUtf16(std::string_view bytes, std::size_t& pos, bool bigEndian) {
     const char16_t unit = UnitAt(bytes, pos, bigEndian);
     pos += 2;
     if (unit < 0xD800 || unit > 0xDFFF) return unit;
-    if (unit >= 0xDC00 || pos + 1 >= bytes.size()) return kReplacement;
+    if (unit >= 0xDC00) return kReplacement;
+    if (pos + 1 >= bytes.size()) {
+        pos = bytes.size();  // a lead surrogate and half a unit are one cut-short character
+        return kReplacement;
+    }
     const char16_t low = UnitAt(bytes, pos, bigEndian);
     if (low < 0xDC00 || low > 0xDFFF) return kReplacement;
     pos += 2;
@@ -99,6 +103,16 @@ void AppendUtf16(std::string& out, char32_t c, bool bigEndian) {
         unit(0xD800 + ((c - 0x10000) >> 10));
         unit(0xDC00 + ((c - 0x10000) & 0x3FF));
     }
+}
+
+bool IsDefaultIgnorable(char32_t c) {
+    return c == 0x00AD || c == 0x034F || c == 0x061C || c == 0x115F || c == 0x1160 ||
+           (c >= 0x17B4 && c <= 0x17B5) || (c >= 0x180B && c <= 0x180F) ||
+           (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2060 && c <= 0x206F) || c == 0x3164 || (c >= 0xFE00 && c <= 0xFE0F) ||
+           c == 0xFEFF || c == 0xFFA0 || (c >= 0xFFF0 && c <= 0xFFF8) ||
+           (c >= 0x1BCA0 && c <= 0x1BCA3) || (c >= 0x1D173 && c <= 0x1D17A) ||
+           (c >= 0xE0000 && c <= 0xE0FFF);
 }
 
 }  // namespace utf

@@ -18,4 +18,8 @@ void AppendUtf8(std::string& out, char32_t c);
 char32_t NextUtf16(std::string_view bytes, std::size_t& pos, bool bigEndian);
 void AppendUtf16(std::string& out, char32_t c, bool bigEndian);
 
+// Characters that draw nothing (soft hyphen, joiners, direction marks, variation selectors...):
+// ICU's converters drop them where the target cannot hold them, instead of writing '?'.
+bool IsDefaultIgnorable(char32_t c);
+
 }  // namespace utf
