@@ -9,3 +9,6 @@ add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN)
 function(zandrel_windows_program)
     set_target_properties(zandrel PROPERTIES WIN32_EXECUTABLE ON)
 endfunction()
+
+# -O2 as on Linux: at -O3 GCC 12 gives false -Wrestrict warnings on string concatenation.
+string(REPLACE "-O3" "-O2" CMAKE_CXX_FLAGS_RELEASE "${CMAKE_CXX_FLAGS_RELEASE}")
