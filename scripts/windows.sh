@@ -129,7 +129,7 @@ build_googletest() {
 # library builds on those before it in PREFIXES, so they are part of its key; PREFIXES starts
 # from what the caller gives.
 library() {
-  local name="$1" pkg="$2" version prefix src start
+  local name="$1" pkg="$2" version prefix src start bld
   version="$(source_version "$pkg")"
   [ -n "$version" ] || { echo "no source package $pkg" >&2; return 1; }
   prefix="$(prefix_for "$name" "$version")"
@@ -140,10 +140,15 @@ library() {
     log "$name $version: fetching $pkg"
     src="$(fetch_source "$pkg" "$version")"
     log "$name $version: building into $prefix"
-    rm -rf "$prefix" "$CACHE/build/$name"
-    "build_$name" "$src" "$CACHE/build/$name" "$prefix" >"$CACHE/build-$name.log" 2>&1 ||
+    # The build folder is named like the prefix, so an interrupted build resumes where it
+    # stopped; those of other versions or recipes go.
+    bld="$CACHE/build/${prefix##*/}"
+    find "$CACHE/build" -mindepth 1 -maxdepth 1 -name "$name-*" ! -path "$bld" -exec rm -rf {} + \
+      2>/dev/null || true
+    rm -rf "$prefix"
+    "build_$name" "$src" "$bld" "$prefix" >"$CACHE/build-$name.log" 2>&1 ||
       { tail -n 60 "$CACHE/build-$name.log" >&2; echo "$name failed: $CACHE/build-$name.log" >&2; return 1; }
-    rm -rf "$CACHE/build/$name"
+    rm -rf "$bld"
     touch "$prefix/.complete"
     log "$name $version: built in $((SECONDS - start)) s"
   fi
