@@ -1,10 +1,10 @@
 #include <time.h>
 
-#include <filesystem>
 #include <string>
 
 #include "DebateClock.h"
 #include "Keys.h"
+#include "LocalTime.h"
 #include "RunRecord.h"
 #include "SettingsFile.h"
 #include "TextHelpers.h"
@@ -35,9 +35,7 @@ std::string DurationText(int64_t tenths, bool withTenths) {
 }
 
 std::string Now() {
-    const time_t now = time(nullptr);
-    struct tm local {};
-    localtime_r(&now, &local);
+    const std::tm local = LocalTime(std::time(nullptr));
     char text[32];
     strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
     return text;
@@ -92,11 +90,13 @@ void DebateClock::EndTurn(TurnEnd how) {
         : how == TurnEnd::Stopped ? kEndStopped
                                   : kEndSwitched,
     });
+    // Joined as text: a std::filesystem::path made from UTF-8 is read in the ANSI code page on
+    // Windows.
+    const std::string& settingsFile = settings_.FileName();
     const std::string file =
         !recordFile_.empty()
             ? recordFile_
-            : (std::filesystem::path(settings_.FileName()).parent_path() / runrecord::kFileName)
-                  .string();
+            : settingsFile.substr(0, settingsFile.rfind('/') + 1) + runrecord::kFileName;
     record_.Add(file, line);
 }
 

@@ -1,7 +1,5 @@
-#include <filesystem>
-#include <system_error>
-
 #include "DebateClock.h"
+#include "FileSystem.h"
 #include "Keys.h"
 #include "SettingsFile.h"
 #include "TextHelpers.h"
@@ -13,9 +11,7 @@ const char* const kSoundErrorText = "声音播放功能出错！ 但您可以在
 
 // An empty setting resolves to the program directory itself: a directory is not a sound.
 bool SoundFileExists(const std::string& path) {
-    if (path.empty()) return false;
-    std::error_code error;
-    return std::filesystem::is_regular_file(std::filesystem::path(path), error);
+    return !path.empty() && files::IsRegularFile(path);
 }
 
 }  // namespace

@@ -1,16 +1,12 @@
 #include "SettingsFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <vector>
 
 #include "AtomicFile.h"
 #include "Codepage.h"
 #include "TextHelpers.h"
+#include "WholeFile.h"
 
 namespace {
 
@@ -376,40 +372,15 @@ struct SettingsFile::Cache {
     }
 
     static State ReadWhole(const std::string& fileName, std::string& out) {
-        out.clear();
-        // Non-blocking, so that a FIFO in the file's place cannot hang a read.
-        int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0) {
-            return errno == ENOENT || errno == ENOTDIR ? State::Missing : State::Unusable;
-        }
-        struct stat st {};
-        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            close(fd);
-            return State::Unusable;
-        }
-        out.resize(static_cast<size_t>(st.st_size) + 1);
-        size_t used = 0;
-        for (;;) {
-            if (used == out.size()) {
-                out.resize(out.size() * 2);
-            }
-            ssize_t n = read(fd, out.data() + used, out.size() - used);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n < 0) {
-                close(fd);
-                out.clear();
-                return State::Unusable;
-            }
-            if (n == 0) {
+        switch (ReadWholeFile(fileName, out)) {
+            case WholeFile::Read:
+                return State::Present;
+            case WholeFile::Missing:
+                return State::Missing;
+            case WholeFile::Unusable:
                 break;
-            }
-            used += static_cast<size_t>(n);
         }
-        close(fd);
-        out.resize(used);
-        return State::Present;
+        return State::Unusable;
     }
 
     void Parse() {

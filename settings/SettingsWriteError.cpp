@@ -1,22 +1,11 @@
 #include "SettingsWriteError.h"
 
-#include <unistd.h>
-
-#include <climits>
+#include "FileSystem.h"
 
 #include "FileLock.h"
 
 SettingsWriteError SettingsWriteError::ForFile(const std::string& path) {
-    std::string full = path;
-    char buffer[PATH_MAX];
-    if ((path.empty() || path[0] != '/') && getcwd(buffer, sizeof buffer) != nullptr) {
-        full = buffer;
-        if (full.empty() || full.back() != '/') {
-            full += '/';
-        }
-        full += path;
-    }
-    return SettingsWriteError("Unable to write to " + full);
+    return SettingsWriteError("Unable to write to " + files::AbsolutePath(path));
 }
 
 SettingsWriteError SettingsWriteError::ForLockedFile(const std::string& path,

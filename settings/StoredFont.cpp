@@ -1,25 +1,17 @@
 #include "StoredFont.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
-#include <cstdio>  // rename
-#include <cstdlib>
-#include <fstream>
+#include <cstdint>
 #include <type_traits>
 
 #include "AtomicFile.h"
+#include "FileSystem.h"
 #include "SettingsFile.h"
 
 namespace {
 
 // A texture file larger than this is not taken in: no label needs it, and reading it could
 // exhaust memory.
-constexpr std::streamoff kMaxTextureFileBytes = 64ll * 1024 * 1024;
+constexpr std::uint64_t kMaxTextureFileBytes = 64ll * 1024 * 1024;
 
 std::string TextureFileName(std::string_view section, const std::string& exeDir) {
     std::string name = exeDir;
@@ -29,20 +21,10 @@ std::string TextureFileName(std::string_view section, const std::string& exeDir)
 }
 
 bool ReadTextureFile(const std::string& fileName, std::vector<unsigned char>& bytes) {
-    std::ifstream in(fileName, std::ios::binary | std::ios::ate);
-    if (!in) return false;
-    std::streamoff size = in.tellg();
-    if (size < 0 || size > kMaxTextureFileBytes) return false;
-    bytes.resize(static_cast<size_t>(size));
-    in.seekg(0);
-    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) return false;
-    return true;
+    return files::ReadSmallFile(fileName, kMaxTextureFileBytes, bytes);
 }
 
-bool FileExists(const std::string& fileName) {
-    struct stat st {};
-    return ::stat(fileName.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
+bool FileExists(const std::string& fileName) { return files::IsRegularFile(fileName); }
 
 bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -61,38 +43,18 @@ std::string FindTextureFile(std::string_view section, const std::string& exeDir)
     const std::string exact = TextureFileName(section, exeDir);
     if (FileExists(exact)) return exact;
     const std::string wanted = std::string(section) + ".jpg";
-    DIR* dir = ::opendir(exeDir.empty() ? "." : exeDir.c_str());
-    if (!dir) return {};
-    std::string found;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (SameIgnoringAsciiCase(entry->d_name, wanted) && FileExists(exeDir + entry->d_name)) {
-            found = exeDir + entry->d_name;
-            break;
-        }
+    for (const std::string& name : files::DirectoryNames(exeDir)) {
+        if (SameIgnoringAsciiCase(name, wanted) && FileExists(exeDir + name)) return exeDir + name;
     }
-    ::closedir(dir);
-    return found;
-}
-
-bool DirectoryWritable(const std::string& dir) {
-    return ::access(dir.empty() ? "." : dir.c_str(), W_OK | X_OK) == 0;
-}
-
-// Makes the directory and its missing parents; an existing one is fine.
-void MakeDirectories(const std::string& dir) {
-    for (size_t slash = dir.find('/', 1); slash != std::string::npos;
-         slash = dir.find('/', slash + 1)) {
-        ::mkdir(dir.substr(0, slash).c_str(), 0755);
-    }
+    return {};
 }
 
 // An installed program (its data in ../share/zandrel) keeps pictures per user even where its
 // directory can be written, as /usr/bin can by root: that directory belongs to the package.
 bool KeepsPicturesBesideProgram(const std::string& exeDir) {
-    struct stat st {};
     const std::string share = (exeDir.empty() ? std::string("./") : exeDir) + "../share/zandrel";
-    if (::stat(share.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return false;
-    return DirectoryWritable(exeDir);
+    if (files::IsDirectory(share)) return false;
+    return files::DirectoryWritable(exeDir);
 }
 
 std::vector<std::string> TexturePlacesFor(const std::string& exeDir) {
@@ -101,39 +63,10 @@ std::vector<std::string> TexturePlacesFor(const std::string& exeDir) {
 
 }  // namespace
 
-std::string UserTextureDir() {
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    std::string base;
-    if (dataHome && dataHome[0] == '/') {
-        base = dataHome;
-    } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
-        base = std::string(home) + "/.local/share";
-    } else {
-        return {};
-    }
-    if (base.back() != '/') base += '/';
-    return base + "zandrel/textures/";
-}
-
 std::vector<std::string> TexturePlaces(const std::string& exeDir, bool exeDirWritable,
                                        const std::string& userDir) {
     if (exeDirWritable || userDir.empty() || userDir == exeDir) return {exeDir};
     return {userDir, exeDir};
-}
-
-std::string ExeDir() {
-    char buffer[PATH_MAX];
-    ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    std::string path;
-    if (n > 0) {
-        path.assign(buffer, static_cast<size_t>(n));
-    } else if (::getcwd(buffer, sizeof buffer)) {
-        path.assign(buffer);
-        path += '/';
-    }
-    while (!path.empty() && path.back() != '/') path.pop_back();
-    if (path.empty()) path = "./";
-    return path;
 }
 
 int32_t EffectField::Get(const LabelEffect& effect) const {
@@ -177,7 +110,7 @@ void WriteStoredFont(SettingsFile& settings, const LabelLook& look, std::string_
 
     if (look.HasTexture()) {
         const std::string dir = TexturePlacesFor(exeDir).front();
-        if (!DirectoryWritable(dir)) MakeDirectories(dir);
+        if (!files::DirectoryWritable(dir)) files::MakeDirectories(dir);
         const auto& bytes = *look.TextureJpeg;
         ReplaceFileAtomically(
             TextureFileName(section, dir),

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <filesystem>
-#include <system_error>
+
+#include "FileSystem.h"
 
 namespace {
 
@@ -84,8 +84,7 @@ std::string ResolveFileName(std::string_view name, std::string_view directory) {
     // for beside the settings, where a copied programme keeps its sounds and pictures.
     const bool rooted = name.front() == '\\' || (name.size() >= 2 && name[1] == ':');
     if (rooted) {
-        std::error_code ec;
-        if (std::filesystem::exists(std::filesystem::path(std::string(name)), ec)) {
+        if (files::Exists(std::string(name))) {
             return std::string(name);
         }
         return joined(name.substr(name.find_last_of('\\') + 1));

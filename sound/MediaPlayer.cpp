@@ -21,6 +21,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Names are UTF-8; a path made from a plain std::string would be read in the ANSI code page on
+// Windows.
+fs::path Utf8Path(const std::string& name) {
+    return fs::path(std::u8string(name.begin(), name.end()));
+}
+
 // Where Debian's General MIDI sound fonts live; the first is the one the install scripts bring.
 const std::vector<std::string> kDefaultFontDirs = {"/usr/share/sounds/sf2"};
 const char* const kPreferredFonts[] = {"TimGM6mb.sf2", "default-GM.sf2"};
@@ -116,12 +122,13 @@ void CheckMidi(std::ifstream& in, uint64_t size, const std::string& path) {
 // WAV nor MIDI is refused before a decoder guesses at it.
 Kind Inspect(const std::string& path) {
     std::error_code ec;
-    const fs::file_status st = fs::status(path, ec);
+    const fs::path file = Utf8Path(path);
+    const fs::file_status st = fs::status(file, ec);
     if (ec || !fs::exists(st)) Fail(path, "no such file");
     if (!fs::is_regular_file(st)) Fail(path, "not a file");
-    const uint64_t size = fs::file_size(path, ec);
+    const uint64_t size = fs::file_size(file, ec);
     if (ec) Fail(path, ec.message());
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(file, std::ios::binary);
     if (!in) Fail(path, "cannot be read");
     unsigned char magic[12];
     if (!ReadAt(in, 0, magic, sizeof magic)) Fail(path, "not a WAV or MIDI file");
@@ -181,8 +188,8 @@ struct FileStamp {
 FileStamp StampOf(const std::string& path) {
     std::error_code ec;
     FileStamp s;
-    s.size = fs::file_size(path, ec);
-    s.mtime = fs::last_write_time(path, ec);
+    s.size = fs::file_size(Utf8Path(path), ec);
+    s.mtime = fs::last_write_time(Utf8Path(path), ec);
     return s;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +11,7 @@
 
 #include "DebateClock.h"
 #include "SettingsFile.h"
+#include "TempDir.h"
 
 inline const char* LabelName(ClockLabel label) {
     switch (label) {
@@ -185,14 +185,10 @@ private:
 // A clock over a settings file in a fresh temporary directory that is also the program directory.
 class ClockFixture : public ::testing::Test {
 protected:
-    ClockFixture() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "clocktest.XXXXXX").string();
-        dir = mkdtemp(pattern.data());
+    ClockFixture() : dir(temp.Path().string()) {
         settings = std::make_unique<SettingsFile>(dir + "/kvora.ini");
         clock = std::make_unique<DebateClock>(*settings, display, sound, dir);
     }
-    ~ClockFixture() override { std::filesystem::remove_all(dir); }
 
     // Writes keys of one section: {{"Time1", "04:00"}, ...}.
     void Ini(const std::string& section,
@@ -250,6 +246,7 @@ protected:
     std::string Text(ClockLabel label) { return display.text[label]; }
     std::string Play(const std::string& name) { return "sound play " + dir + "/" + name; }
 
+    TempDir temp{"clocktest"};
     std::string dir;
     Journal journal;
     RecordingDisplay display{journal};

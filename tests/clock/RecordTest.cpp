@@ -1,9 +1,9 @@
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "ClockFixture.h"
+#include "FileSystem.h"
 #include "RunRecord.h"
+#include "WholeFile.h"
 
 namespace {
 
@@ -12,10 +12,8 @@ protected:
     std::string File() { return dir + "/" + runrecord::kFileName; }
     // The record's lines without the mark, each without its date and time.
     std::vector<std::string> Lines() {
-        std::ifstream in(File(), std::ios::binary);
-        std::ostringstream all;
-        all << in.rdbuf();
-        std::string text = all.str();
+        std::string text;
+        ReadWholeFile(File(), text);
         EXPECT_EQ(text.rfind("\xEF\xBB\xBF", 0), 0u);
         std::vector<std::string> lines;
         std::istringstream stream(text.substr(3));
@@ -137,7 +135,7 @@ TEST_F(Record, OffWritesNothing) {
     clock->cmdStartClick();
     Tick(30);
     EXPECT_EQ(clock->GetRunState(), RunState::Stopped);
-    EXPECT_FALSE(std::filesystem::exists(File()));
+    EXPECT_FALSE(files::Exists(File()));
 }
 
 }  // namespace
