@@ -54,7 +54,7 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
        "at the start, the alarm point, each second of the countdown and the time-out,\n"
        "and alarm and time-out looks.\n"
        "\n"
-       "A programme of up to 15 stages, the looks, the sounds and the background are\n"
+       "A programme of up to 30 stages, the looks, the sounds and the background are\n"
        "kept in one settings file that Chinese Windows machines can share. The\n"
        "time-keeper drives the timer with function keys and the mouse. The interface\n"
        "and the help document are in Chinese.")
@@ -70,4 +70,6 @@ set(CPACK_STRIP_FILES ON)
 # and the desktop opener of the help command.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "qt6-qpa-plugins, qt6-translations-l10n, timgm6mb-soundfont | sound-font, fonts-arphic-uming, fonts-arphic-ukai, fonts-wqy-microhei, xdg-utils")
+# xdg-utils alone opens nothing: the help document needs a browser behind it.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "firefox-esr | chromium | www-browser")
 include(CPack)
