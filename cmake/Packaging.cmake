@@ -12,6 +12,8 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/sounds/ DESTINATION ${CMAKE_INST
         OPTIONAL FILES_MATCHING PATTERN "*.wav" PATTERN "*.mid")
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/help/ DESTINATION ${CMAKE_INSTALL_DATADIR}/zandrel/help
         FILES_MATCHING PATTERN "*.html" PATTERN "*.png")
+install(FILES ${ZANDREL_PACKAGE_SOURCE}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME zandrel)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/desktop/zandrel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/desktop/zandrel.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
