@@ -12,6 +12,8 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/sounds/ DESTINATION ${CMAKE_INST
         OPTIONAL FILES_MATCHING PATTERN "*.wav" PATTERN "*.mid")
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/help/ DESTINATION ${CMAKE_INSTALL_DATADIR}/zandrel/help
         FILES_MATCHING PATTERN "*.html" PATTERN "*.png")
+install(FILES ${ZANDREL_PACKAGE_SOURCE}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME zandrel)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/desktop/zandrel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/desktop/zandrel.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
@@ -54,7 +56,7 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
        "at the start, the alarm point, each second of the countdown and the time-out,\n"
        "and alarm and time-out looks.\n"
        "\n"
-       "A programme of up to 15 stages, the looks, the sounds and the background are\n"
+       "A programme of up to 30 stages, the looks, the sounds and the background are\n"
        "kept in one settings file that Chinese Windows machines can share. The\n"
        "time-keeper drives the timer with function keys and the mouse. The interface\n"
        "and the help document are in Chinese.")
@@ -70,4 +72,6 @@ set(CPACK_STRIP_FILES ON)
 # and the desktop opener of the help command.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "qt6-qpa-plugins, qt6-translations-l10n, timgm6mb-soundfont | sound-font, fonts-arphic-uming, fonts-arphic-ukai, fonts-wqy-microhei, xdg-utils")
+# xdg-utils alone opens nothing: the help document needs a browser behind it.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "firefox-esr | chromium | www-browser")
 include(CPack)

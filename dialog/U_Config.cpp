@@ -35,6 +35,7 @@
 
 #include "AALabel.h"
 #include "ColorEdit.h"
+#include "DataDirs.h"
 #include "FileNameEdit.h"
 #include "Keys.h"
 #include "LabelStyleDialog.h"
@@ -999,17 +1000,6 @@ QString ProgrammeFault(const QString& path) {
     return {};
 }
 
-QStringList PresetDirs(const std::string& exeDir) {
-    QStringList dirs;
-    if (!exeDir.empty())
-        dirs << QDir::cleanPath(
-            QDir(ToQString(exeDir)).filePath(QStringLiteral("../share/zandrel/presets")));
-#ifdef ZANDREL_SOURCE_DIR
-    dirs << QStringLiteral(ZANDREL_SOURCE_DIR "/resources/presets");
-#endif
-    return dirs;
-}
-
 const QString kProgrammeFilter = QStringLiteral("赛制文件 (*.ini *.INI)");
 }  // namespace
 
@@ -1020,7 +1010,7 @@ QString TfrmConfig::ProgrammeTitle(const QString& path) {
 }
 
 QStringList TfrmConfig::PresetFiles() const {
-    for (const QString& dir : PresetDirs(exeDir_)) {
+    for (const QString& dir : DataDirs(ToQString(exeDir_), QStringLiteral("presets"))) {
         const QFileInfoList found =
             QDir(dir).entryInfoList({QStringLiteral("*.ini")}, QDir::Files, QDir::Name);
         if (found.isEmpty()) continue;

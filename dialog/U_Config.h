@@ -62,8 +62,7 @@ public:
     // false after saying why in a message box; a refused import changes nothing.
     bool ImportProgramme(const QString& path);
     bool ExportProgramme(const QString& path);
-    // Ready-made programmes: *.ini in <exe dir>/../share/zandrel/presets, else in the source
-    // tree's resources/presets.
+    // Ready-made programmes: *.ini in the first of DataDirs(exe dir, "presets") that has any.
     QStringList PresetFiles() const;
     static QString ProgrammeTitle(const QString& path);
     void PreviewSound(int kind);

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -17,7 +16,6 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolTip>
-#include <QUrl>
 #include <filesystem>
 #include <optional>
 
@@ -80,7 +78,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frameless
 
     programDir_ = QDir::currentPath().toStdString();
     exeDir_ = ExeDir();
-    helpOpener_ = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    opener_ = new DesktopOpener([this] { return DialogParent(); }, this);
     helpDocuments_ = HelpDocuments();
     settings_ = std::make_unique<SettingsFile>(programDir_ + "/kvora.ini");
     OrvoPlayer = std::make_unique<MediaPlayer>();
@@ -475,16 +473,8 @@ void TfrmMain::OpenRecord() {
                        MessageIcon::Information);
         return;
     }
-    OpenWithDesktop(name, QStringLiteral("无法打开计时记录：\n%1\n\n没有找到能打开它的程序。"
-                                         "请安装 xdg-utils 和表格程序，或直接打开这个文件。"));
-}
-
-// Without a desktop opener (xdg-open) the desktop services report failure and show nothing, so
-// the failure is told with the file's name, for opening it by hand.
-void TfrmMain::OpenWithDesktop(const QString& file, const QString& failure) {
-    if (helpOpener_ && helpOpener_(QUrl::fromLocalFile(file))) return;
-    ShowMessageBox(DialogParent(), QStringLiteral("错误"),
-                   failure.arg(QDir::toNativeSeparators(file)), MessageIcon::Error);
+    opener_->Open(name, QStringLiteral("无法打开计时记录：\n%1\n\n没有找到能打开它的程序。"
+                                       "请安装 xdg-utils 和表格程序，或直接打开这个文件。"));
 }
 
 void TfrmMain::OpenHelp() {
@@ -496,9 +486,9 @@ void TfrmMain::OpenHelp() {
                        MessageIcon::Warning);
         return;
     }
-    OpenWithDesktop(document,
-                    QStringLiteral("无法打开帮助文档：\n%1\n\n没有找到能打开它的程序。"
-                                   "请安装 xdg-utils 和网页浏览器，或用浏览器直接打开这个文件。"));
+    opener_->Open(document,
+                  QStringLiteral("无法打开帮助文档：\n%1\n\n没有找到能打开它的程序。"
+                                 "请安装 xdg-utils 和网页浏览器，或用浏览器直接打开这个文件。"));
 }
 
 void TfrmMain::ShowAbout() {

@@ -3,7 +3,6 @@
 #include <QPoint>
 #include <QString>
 #include <QStringList>
-#include <QUrl>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -19,6 +18,7 @@
 class AALabel;
 class Background;
 class DebateClock;
+class DesktopOpener;
 class FlatButton;
 class GifAnimator;
 class MediaPlayer;
@@ -76,9 +76,6 @@ public:
     // Runs the settings dialog modally; replaceable so tests never block on it.
     using DialogRunner = std::function<void(TfrmMain&)>;
     void SetSettingsDialogRunner(DialogRunner runner) { dialogRunner_ = std::move(runner); }
-    // Opens the help document (the desktop's opener); replaceable so tests can make it fail.
-    using HelpOpener = std::function<bool(const QUrl&)>;
-    void SetHelpOpener(HelpOpener opener) { helpOpener_ = std::move(opener); }
     void SetHelpDocuments(QStringList documents) { helpDocuments_ = std::move(documents); }
 
     // Start-up and reload steps.
@@ -238,8 +235,6 @@ private:
     void OpenHelp();
     // Opens the record of runs with the help's opener.
     void OpenRecord();
-    // Opens a file with the desktop's opener; `failure` (with %1 for the file) says it could not.
-    void OpenWithDesktop(const QString& file, const QString& failure);
     void ShowAbout();
     void Minimise();
     void ToggleButtonRow();
@@ -306,7 +301,7 @@ private:
     std::unique_ptr<DebateClock> engine_;
     std::unique_ptr<TickAdapter> ticks_;
     DialogRunner dialogRunner_;
-    HelpOpener helpOpener_;
+    DesktopOpener* opener_ = nullptr;  // the help document and the record, with their boxes
     QStringList helpDocuments_;
     QString preparedA_, preparedB_;  // the next captions last drawn ahead for lbl and lbl1
     int currentStage_ = 0;           // as the engine last reported it

@@ -28,11 +28,18 @@ ensure_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}" </dev/null
 }
 
-# Configures and builds into $1 (default build/), extra CMake arguments after it.
+# How build/ is configured. scripts/run and scripts/test share it with the same options, so that
+# neither makes the other compile anything again.
+MAIN_BUILD_ARGS=(-DZANDREL_WERROR=ON)
+
+# Configures and builds into $1 (default build/), extra CMake arguments after it. BUILD_TARGETS
+# (space-separated) builds only those targets and what they need, instead of everything.
 build_project() {
   local dir="${1:-build}"; shift || true
+  local targets=()
+  for t in ${BUILD_TARGETS:-}; do targets+=(--target "$t"); done
   cmake -S "$ROOT" -B "$ROOT/$dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "$@" >/dev/null
-  cmake --build "$ROOT/$dir" -j "$(nproc)"
+  cmake --build "$ROOT/$dir" -j "$(nproc)" "${targets[@]}"
 }
 
 # Every C++ source must already be in the project's .clang-format style.

@@ -6,6 +6,7 @@
 #include "AALabel.h"
 #include "Background.h"
 #include "DebateClock.h"
+#include "FakeOpener.h"
 #include "FlatButton.h"
 #include "GifAnimator.h"
 #include "Help.h"
@@ -323,31 +324,26 @@ private slots:
     }
 
     void recordMenuItemOpensTheRecord() {
+        FakeOpener opener;
         WindowUnderTest w;
         TfrmMain& m = *w.window;
-        QList<QUrl> opened;
-        bool opens = true;
-        m.SetHelpOpener([&](const QUrl& url) {
-            opened << url;
-            return opens;
-        });
         const QString record = w.Path(QStringLiteral("计时记录.csv"));
         // No run recorded yet: said, nothing opened.
         m.Action_record->trigger();
-        QVERIFY(opened.isEmpty());
         QCOMPARE(w.boxes.size(), size_t(1));
         QCOMPARE(w.boxes[0].icon, MessageIcon::Information);
 
         QVERIFY(QFile(record).open(QIODevice::WriteOnly));
         m.Action_record->trigger();
-        QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(record)});
-        QCOMPARE(w.boxes.size(), size_t(1));
+        QTRY_COMPARE(opener.Opened(), QStringList{record});
 
-        opens = false;
+        // xdg-open without a program for the file (no spreadsheet installed).
+        opener.SetStatus("3");
         m.Action_record->trigger();
-        QCOMPARE(w.boxes.size(), size_t(2));
+        QTRY_COMPARE(w.boxes.size(), size_t(2));
         QCOMPARE(w.boxes[1].caption, QStringLiteral("错误"));
         QVERIFY(w.boxes[1].text.contains(record));
+        QCOMPARE(opener.Opened().size(), 2);
     }
 
     // Hand-edited positions at the integer limits: nothing wraps around to the other side.
@@ -662,37 +658,30 @@ private slots:
     // "帮助": 帮助.chm in the current directory first, then the installed document, then the
     // source tree's; a box whenever nothing can be opened.
     void helpOpensTheFirstDocumentThatExists() {
+        FakeOpener opener;
         WindowUnderTest w;
         TfrmMain& m = *w.window;
-        QList<QUrl> opened;
-        m.SetHelpOpener([&](const QUrl& url) {
-            opened << url;
-            return true;
-        });
         QTemporaryDir installed;
         const QString document = installed.filePath(QStringLiteral("index.html"));
         QVERIFY(QFile(document).open(QIODevice::WriteOnly));
         m.SetHelpDocuments({installed.filePath(QStringLiteral("absent/index.html")), document});
         m.Action_help->trigger();
+        QTRY_COMPARE(opener.Opened().size(), 1);
         QVERIFY(QFile(w.Path(QStringLiteral("帮助.chm"))).open(QIODevice::WriteOnly));
         m.Action_help->trigger();
-        QCOMPARE(opened, (QList<QUrl>{QUrl::fromLocalFile(document),
-                                      QUrl::fromLocalFile(w.Path(QStringLiteral("帮助.chm")))}));
+        QTRY_COMPARE(opener.Opened(), (QStringList{document, w.Path(QStringLiteral("帮助.chm"))}));
         QVERIFY(w.boxes.empty());
     }
 
     void helpThatCannotBeOpenedIsReported() {
+        FakeOpener opener;
+        opener.SetStatus("3");  // xdg-utils without a browser, as a fresh install leaves it
         WindowUnderTest w;
         TfrmMain& m = *w.window;
-        int calls = 0;
-        m.SetHelpOpener([&](const QUrl&) {
-            ++calls;
-            return false;  // no desktop opener
-        });
         QVERIFY(QFile(w.Path(QStringLiteral("帮助.chm"))).open(QIODevice::WriteOnly));
         m.Action_help->trigger();
-        QCOMPARE(calls, 1);
-        QCOMPARE(w.boxes.size(), size_t(1));
+        QTRY_COMPARE(w.boxes.size(), size_t(1));
+        QCOMPARE(opener.Opened().size(), 1);
         QCOMPARE(w.boxes[0].caption, QStringLiteral("错误"));
         QCOMPARE(w.boxes[0].icon, MessageIcon::Error);
         QVERIFY2(w.boxes[0].text.contains(w.Path(QStringLiteral("帮助.chm"))),
@@ -703,8 +692,9 @@ private slots:
         QFile::remove(w.Path(QStringLiteral("帮助.chm")));
         m.SetHelpDocuments({w.Path(QStringLiteral("share/zandrel/help/index.html"))});
         m.Action_help->trigger();
-        QCOMPARE(calls, 1);
         QCOMPARE(w.boxes.size(), size_t(2));
+        QTest::qWait(100);
+        QCOMPARE(opener.Opened().size(), 1);
         QCOMPARE(w.boxes[1].caption, QStringLiteral("提示"));
         QCOMPARE(w.boxes[1].icon, MessageIcon::Warning);
         QVERIFY(w.boxes[1].text.contains(QStringLiteral("帮助.chm")));

@@ -305,6 +305,7 @@ private slots:
         QVERIFY(console);
 
         // No help file here: the notice comes up over the console.
+        m.SetHelpDocuments({});
         QWidget* parent = nullptr;
         const MessageBoxHook previous = SetMessageBoxHook(
             [&](QWidget* p, const QString&, const QString&, MessageIcon) { parent = p; });
