@@ -173,8 +173,12 @@ void TfrmMain::PlaceOnScreen(const QRect& geometry, const QString& name) {
     for (AALabel* label : {label_title1, label_title2, lbl_Group, label_true, Label_false, lbl,
                            lbl1, lbl_limitA, lbl_limitB}) {
         const QVariant stored = label->property(kStoredFontSize);
-        if (stored.isValid()) label->setFontSize(CurrentLayoutScale().FontSize(stored.toInt()));
+        if (stored.isValid())
+            label->setFontSize(CurrentLayoutScale().FontSize(stored.toInt()) * ClockPercent(label) /
+                               100);
     }
+    // The lone clock as large as the new screen lets it be.
+    if (loneClock_) FitLoneClock();
     // Clocks and side names were centred in the window or in one half: they stay so.
     for (const Centred& c : centred) {
         c.label->move(screenfit::ScaleCentredLeft(c.label->x(), c.width, c.label->width(),
@@ -184,6 +188,7 @@ void TfrmMain::PlaceOnScreen(const QRect& geometry, const QString& name) {
     RestorePositions();
     PlaceTenthsA();
     PlaceTenthsB();
+    KeepGifClear();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -201,9 +206,21 @@ int TfrmMain::ScreenFontSize(AALabel* label, int storedSize) {
     return CurrentLayoutScale().FontSize(storedSize);
 }
 
+int TfrmMain::LayoutFontSize(const AALabel* label) const {
+    const QVariant stored = label->property(kStoredFontSize);
+    if (!stored.isValid()) return label->fontSize() * 100 / ClockPercent(label);
+    return CurrentLayoutScale().FontSize(stored.toInt());
+}
+
 int TfrmMain::StoredFontSize(const AALabel* label) const {
     const LayoutScale scale = CurrentLayoutScale();
-    const int shown = label->fontSize();
+    // A lone clock drawn larger is stored at its own size.
+    const int percent = ClockPercent(label);
+    const QVariant known = label->property(kStoredFontSize);
+    if (percent != 100 && known.isValid() &&
+        scale.FontSize(known.toInt()) * percent / 100 == label->fontSize())
+        return known.toInt();
+    const int shown = label->fontSize() * 100 / percent;
     const QVariant stored = label->property(kStoredFontSize);
     // A look never read from the file (the counters' built-in one) is shown unscaled.
     if (scale.IsIdentity() || !stored.isValid()) return shown;
@@ -442,6 +459,7 @@ void TfrmMain::UpdateConsole(const std::vector<ScreenEntry>* screens) {
     const int operatorIndex = screenfit::ChooseOperatorScreen(entries, audience);
     if (!N_Console->isChecked() || operatorIndex < 0 || !isVisible() || closed_) {
         if (console_) console_->hide();
+        ApplyButtonVisibility();
         return;
     }
     if (!console_) {
@@ -464,6 +482,7 @@ void TfrmMain::UpdateConsole(const std::vector<ScreenEntry>* screens) {
     console_->showNormal();
     console_->setGeometry(area.adjusted(0, 0, -area.width() / 4, -area.height() / 4));
     console_->showMaximized();
+    ApplyButtonVisibility();
 }
 
 void TfrmMain::PopupMenuAt(QPoint globalPos) {
