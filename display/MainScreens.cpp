@@ -419,6 +419,12 @@ void WriteFitted(TfrmMain& m, const LayoutScale& scale, bool placesScaled) {
 void TfrmMain::N_FitScreenClick() {
     // Like the settings command: only while no run is going on.
     if (!engine_->SettingsAllowed()) return;
+    // The layout is measured with the clock at its own size; the stage is arranged again after.
+    if (loneClock_) {
+        loneClock_ = false;
+        lbl->setFontSize(LayoutFontSize(lbl));
+        PlaceTenthsA();
+    }
     const SettingsFile& s = *settings_;
     const bool known = s.ReadNumber(sys::kSection, sys::kLayoutWidth, 0) > 0 &&
                        s.ReadNumber(sys::kSection, sys::kLayoutHeight, 0) > 0;
