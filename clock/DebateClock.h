@@ -190,7 +190,7 @@ private:
     // The counted clock reached 0:00.0 on `timer`'s tick: hand over, go into overtime or stop the
     // timer. True when the turn was handed over (the tick is then done).
     bool TimeOut(Side timer, OvertimeCount& overtime);
-    void OvertimeTick(OvertimeCount& overtime);
+    void OvertimeTick(OvertimeCount& overtime, Side shown);
     void WholeSecondCues(const ClockTime& clock, int32_t alarmMinutes, int32_t alarmSeconds);
     bool CanHandOver() const;
 

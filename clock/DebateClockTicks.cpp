@@ -68,16 +68,19 @@ bool DebateClock::TimeOut(Side timer, OvertimeCount& overtime) {
     return false;
 }
 
-void DebateClock::OvertimeTick(OvertimeCount& overtime) {
+void DebateClock::OvertimeTick(OvertimeCount& overtime, Side shown) {
     if (overtime.Tenths < INT64_MAX) ++overtime.Tenths;
     const int64_t every = int64_t{state_.OvertimeBellSeconds} * 10;
-    if (every > 0 && overtime.Tenths % every == 0) PlaySoundFile(state_.SoundOvertime);
+    if (every > 0 && overtime.Tenths % every == 0) {
+        PlaySoundFile(state_.SoundOvertime);
+        display_.OvertimeBell(shown);
+    }
 }
 
 void DebateClock::TickSideA() {
     ClockState& s = state_;
     if (s.OverA.Counting) {
-        OvertimeTick(s.OverA);
+        OvertimeTick(s.OverA, Side::A);
         ShowClockTexts();
         return;
     }
@@ -98,7 +101,7 @@ void DebateClock::TickSideB() {
     ClockState& s = state_;
     OvertimeCount& overtime = CountedOvertime(Side::B);
     if (overtime.Counting) {
-        OvertimeTick(overtime);
+        OvertimeTick(overtime, SharedClock() ? Side::A : Side::B);
         ShowClockTexts();
         return;
     }
@@ -140,6 +143,7 @@ void DebateClock::ShowClockTexts() {
         display_.SetLabelText(label, OvertimeText(overtime.Tenths));
         display_.SetLabelText(tenths, std::to_string(overtime.Tenths % 10));
         display_.PrepareNextCaption(label, OvertimeText(overtime.Tenths / 10 * 10 + 10));
+        display_.ShowProgress(showA ? Side::A : Side::B, 0, 0, true);
         return;
     }
     if (clock.Minutes == -1 && clock.Seconds == 59) clock = ClockTime{};
@@ -183,6 +187,14 @@ void DebateClock::PrepareNextLook(const ClockTime& clock, int32_t startMinutes) 
 void DebateClock::ShowClockText(ClockLabel label, const ClockTime& clock, int32_t startMinutes) {
     display_.SetLabelText(label,
                           ClockText(clock.Minutes, clock.Seconds, startMinutes, state_.AddZero));
+    const bool sideA = label == ClockLabel::lbl;
+    const ClockState& s = state_;
+    auto tenths = [](int64_t minutes, int64_t seconds, int64_t t) {
+        return (minutes * 60 + seconds) * 10 + t;
+    };
+    display_.ShowProgress(
+        sideA ? Side::A : Side::B, tenths(clock.Minutes, clock.Seconds, clock.Tenths),
+        sideA ? tenths(s.StdMinutes, s.StdSeconds, 0) : tenths(s.BMinutes, s.BSeconds, 0), false);
     int64_t minutes = clock.Minutes;
     int32_t seconds = clock.Seconds - 1;
     if (seconds < 0) {

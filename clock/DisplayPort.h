@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "ClockState.h"
@@ -73,6 +74,16 @@ public:
 
     // The run moved to `phase` (a start, pause, switch, time-out, stop or stage load).
     virtual void RunPhaseChanged(RunPhase phase) { static_cast<void>(phase); }
+    // How much of a clock's time is left: `left` of `total` tenths on side A's clock (lbl, also
+    // the shared clock) or side B's (lbl1); `overtime` once it counts on past 0:00.0.
+    virtual void ShowProgress(Side clock, int64_t left, int64_t total, bool overtime) {
+        static_cast<void>(clock);
+        static_cast<void>(left);
+        static_cast<void>(total);
+        static_cast<void>(overtime);
+    }
+    // An overtime bell is due on the clock of `clock` (whether or not a sound is set for it).
+    virtual void OvertimeBell(Side clock) { static_cast<void>(clock); }
 
     // Stage `stage` has been loaded (its name, times and options are what the window shows).
     virtual void StageLoaded(int stage) { static_cast<void>(stage); }

@@ -181,8 +181,12 @@ void TfrmMain::PlaceOnScreen(const QRect& geometry, const QString& name) {
     for (AALabel* label : {label_title1, label_title2, lbl_Group, label_true, Label_false, lbl,
                            lbl1, lbl_limitA, lbl_limitB}) {
         const QVariant stored = label->property(kStoredFontSize);
-        if (stored.isValid()) label->setFontSize(CurrentLayoutScale().FontSize(stored.toInt()));
+        if (stored.isValid())
+            label->setFontSize(CurrentLayoutScale().FontSize(stored.toInt()) * ClockPercent(label) /
+                               100);
     }
+    // The lone clock as large as the new screen lets it be.
+    if (loneClock_) FitLoneClock();
     // Clocks and side names were centred in the window or in one half: they stay so.
     for (const Centred& c : centred) {
         c.label->move(screenfit::ScaleCentredLeft(c.label->x(), c.width, c.label->width(),
@@ -192,6 +196,7 @@ void TfrmMain::PlaceOnScreen(const QRect& geometry, const QString& name) {
     RestorePositions();
     PlaceTenthsA();
     PlaceTenthsB();
+    KeepGifClear();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -209,9 +214,21 @@ int TfrmMain::ScreenFontSize(AALabel* label, int storedSize) {
     return CurrentLayoutScale().FontSize(storedSize);
 }
 
+int TfrmMain::LayoutFontSize(const AALabel* label) const {
+    const QVariant stored = label->property(kStoredFontSize);
+    if (!stored.isValid()) return label->fontSize() * 100 / ClockPercent(label);
+    return CurrentLayoutScale().FontSize(stored.toInt());
+}
+
 int TfrmMain::StoredFontSize(const AALabel* label) const {
     const LayoutScale scale = CurrentLayoutScale();
-    const int shown = label->fontSize();
+    // A lone clock drawn larger is stored at its own size.
+    const int percent = ClockPercent(label);
+    const QVariant known = label->property(kStoredFontSize);
+    if (percent != 100 && known.isValid() &&
+        scale.FontSize(known.toInt()) * percent / 100 == label->fontSize())
+        return known.toInt();
+    const int shown = label->fontSize() * 100 / percent;
     const QVariant stored = label->property(kStoredFontSize);
     // A look never read from the file (the counters' built-in one) is shown unscaled.
     if (scale.IsIdentity() || !stored.isValid()) return shown;
@@ -410,6 +427,12 @@ void WriteFitted(TfrmMain& m, const LayoutScale& scale, bool placesScaled) {
 void TfrmMain::N_FitScreenClick() {
     // Like the settings command: only while no run is going on.
     if (!engine_->SettingsAllowed()) return;
+    // The layout is measured with the clock at its own size; the stage is arranged again after.
+    if (loneClock_) {
+        loneClock_ = false;
+        lbl->setFontSize(LayoutFontSize(lbl));
+        PlaceTenthsA();
+    }
     const SettingsFile& s = *settings_;
     const bool known = s.ReadNumber(sys::kSection, sys::kLayoutWidth, 0) > 0 &&
                        s.ReadNumber(sys::kSection, sys::kLayoutHeight, 0) > 0;
@@ -464,6 +487,7 @@ void TfrmMain::UpdateConsole(const std::vector<ScreenEntry>* screens) {
     const int operatorIndex = OperatorScreen(entries);
     if (!N_Console->isChecked() || operatorIndex < 0 || !isVisible() || closed_) {
         if (console_) console_->hide();
+        ApplyButtonVisibility();
         return;
     }
     if (!console_) {
@@ -486,6 +510,7 @@ void TfrmMain::UpdateConsole(const std::vector<ScreenEntry>* screens) {
     console_->showNormal();
     console_->setGeometry(area.adjusted(0, 0, -area.width() / 4, -area.height() / 4));
     console_->showMaximized();
+    ApplyButtonVisibility();
 }
 
 void TfrmMain::PopupMenuAt(QPoint globalPos) {

@@ -33,6 +33,7 @@
 #include "MediaPlayer.h"
 #include "MessageBox.h"
 #include "OperatorConsole.h"
+#include "ProgressBar.h"
 #include "QtText.h"
 #include "RunRecord.h"
 #include "SettingsFile.h"
@@ -213,6 +214,7 @@ void TfrmMain::BuildElements() {
     connect(cmdSet, &FlatButton::clicked, this, [this] { Guarded([&] { Action_setExecute(); }); });
     connect(cmdQuit, &FlatButton::clicked, this,
             [this] { Guarded([&] { Action_QUitExecute(); }); });
+    BuildHallLooks();
 }
 
 void TfrmMain::BuildActions() {
@@ -329,14 +331,14 @@ void TfrmMain::FormCreate() {
 void TfrmMain::ReadLook(AALabel* label, const char* section) {
     LabelLook look = label->look();
     ReadStoredFont(*settings_, look, section, exeDir_);
-    look.FontSize = ScreenFontSize(label, look.FontSize);
+    look.FontSize = ScreenFontSize(label, look.FontSize) * ClockPercent(label) / 100;
     label->setLook(look);
 }
 
 LabelLook TfrmMain::StoredLook(const AALabel* label, const char* section) const {
     LabelLook look = label->look();
     ReadStoredFont(*settings_, look, section, exeDir_);
-    look.FontSize = CurrentLayoutScale().FontSize(look.FontSize);
+    look.FontSize = CurrentLayoutScale().FontSize(look.FontSize) * ClockPercent(label) / 100;
     return look;
 }
 
@@ -375,6 +377,8 @@ void TfrmMain::LoadAppearance() {
         ReadLook(lbl_limitB, keys::look::kLimit);
     }
     lbl_Group->setVisible(s.ReadFlag(keys::system::kSection, keys::system::kShowGroupName, true));
+    ReadLook(lbl_StageTitle, keys::look::kGroup);
+    barsOn_ = s.ReadFlag(keys::system::kSection, keys::system::kProgressBar, false);
 
     LoadBackground();
     LoadGif();
@@ -419,6 +423,9 @@ void TfrmMain::LoadGif() {
         settings_->ReadText(keys::system::kSection, keys::system::kGifFile, "");
     GIFAnimator->setFileName(name.empty() ? QString()
                                           : ToQString(ResolveFileName(name, programDir_)));
+    // Scaled with the layout like the labels, so it keeps its share of the screen.
+    const screenfit::LayoutScale scale = CurrentLayoutScale();
+    GIFAnimator->setScale(scale.IsIdentity() ? 1.0 : scale.FontRatio());
     GIFAnimator->resize(GIFAnimator->sizeHint());
 }
 
@@ -435,6 +442,12 @@ void TfrmMain::N11Click(int tag) { engine_->ChooseStage(tag); }
 void TfrmMain::OpenSettings() {
     if (!engine_->SettingsAllowed()) return;
     QWidget* holder = KeyboardHolder();
+    // The dialog shows and stores the clock at its own size, not magnified as a lone clock.
+    if (loneClock_) {
+        loneClock_ = false;
+        lbl->setFontSize(LayoutFontSize(lbl));
+        PlaceTenthsA();
+    }
     // The reload runs whatever the dialog did, also when it failed.
     try {
         if (dialogRunner_) dialogRunner_(*this);
@@ -559,6 +572,12 @@ void TfrmMain::ApplyClockFont(Cue cue, Side side, bool emphasize, const ActiveSi
     const char* section = CueSection(cue);
     // Captions drawn ahead in the old look are gone with it: the next ones are drawn again.
     ForgetPrepared();
+    // The time-out blinks for a while; any other look shows steadily.
+    const int channel = side == Side::A ? 0 : 1;
+    if (cue == Cue::TimeOut)
+        flasher_->start(channel, FlashMs());
+    else
+        flasher_->stop(channel);
     if (side == Side::A) {
         ReadLook(lbl, section);
         ReadLook(l_ms_a, section);
@@ -573,11 +592,13 @@ void TfrmMain::ApplyClockFont(Cue cue, Side side, bool emphasize, const ActiveSi
         ReadLook(l_ms_b, section);
         PlaceTenthsB();
     }
+    UpdateBarColors();
     if (emphasize) EmphasizeActiveSide(active);
 }
 
 void TfrmMain::EmphasizeActiveSide(const ActiveSide& active) {
     if (lbl1->isHidden() || !active.counting) return;
+    ApplyDim(&active);
     ForgetPrepared();
     const bool bold = settings_->ReadFlag(keys::timelabel::kSection, keys::timelabel::kBold, false);
     const bool underline =
@@ -592,6 +613,10 @@ void TfrmMain::EmphasizeActiveSide(const ActiveSide& active) {
 }
 
 void TfrmMain::ArrangeStageLabels(int show, bool singleClock, StageArrangement kind) {
+    flasher_->stopAll();
+    ApplyDim(nullptr);
+    loneClock_ = singleClock && kind != StageArrangement::Untimed;
+    FitLoneClock();
     // The clocks take their sizes for their halves first, so they are centred as drawn.
     const int W = width();
     FitClock(lbl, l_ms_a, layout::ClockSpan(W, !singleClock, 0));
@@ -613,6 +638,10 @@ void TfrmMain::ArrangeStageLabels(int show, bool singleClock, StageArrangement k
     PlaceTenthsA();
     PlaceTenthsB();
     l_ms_b->setVisible(!lbl1->isHidden());
+    PlaceStageTitle(kind == StageArrangement::Untimed);
+    PlaceBars();
+    UpdateBarColors();
+    KeepGifClear();
 }
 
 // A clock's caption may be far wider than the one it was laid out with ("+59:59" after "3:00",
@@ -633,6 +662,7 @@ void TfrmMain::PlaceTenthsBeside(AALabel* clock, AALabel* tenths) {
     const layout::LabelPos pos = layout::PlaceTenths(clock->x(), clock->y(), clock->width(),
                                                      clock->height(), tenths->height());
     tenths->move(pos.left, pos.top);
+    PlaceBars();
 }
 
 void TfrmMain::PlaceTenthsA() { PlaceTenthsBeside(lbl, l_ms_a); }
@@ -659,7 +689,9 @@ void TfrmMain::ToggleButtonRow() {
 }
 
 void TfrmMain::ApplyButtonVisibility() {
-    for (FlatButton* button : Buttons()) button->setVisible(N_Button->isChecked());
+    // With the console open the operator has the buttons there: the hall does not see them.
+    const bool console = console_ && console_->isVisible();
+    for (FlatButton* button : Buttons()) button->setVisible(N_Button->isChecked() && !console);
 }
 
 void TfrmMain::RestorePositions() {
@@ -876,6 +908,8 @@ void TfrmMain::SetStartButton(const std::string& caption, bool enabled) {
 
 void TfrmMain::RunReset() {
     ticks_->clearCarry();
+    flasher_->stopAll();
+    ApplyDim(nullptr);
     ForgetPrepared();
 }
 

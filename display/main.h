@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DisplayPort.h"
+#include "Flasher.h"
 #include "LabelLook.h"
 #include "Layout.h"
 #include "ScreenPlacement.h"
@@ -23,6 +24,7 @@ class FlatButton;
 class GifAnimator;
 class MediaPlayer;
 class OperatorConsole;
+class ProgressBar;
 class QAction;
 class QLabel;
 class QMenu;
@@ -136,6 +138,8 @@ public:
     void StageLoaded(int stage) override { currentStage_ = stage; }
     void RecordFailed(const std::string& error, size_t waiting) override;
     void RunPhaseChanged(RunPhase phase) override { runPhase_ = phase; }
+    void ShowProgress(Side clock, int64_t left, int64_t total, bool overtime) override;
+    void OvertimeBell(Side clock) override;
     void ShowMessage(const std::string& caption, const std::string& text,
                      MessageIcon icon) override;
 
@@ -220,6 +224,19 @@ public:
     QMenu* N_PreviewCues = nullptr;
     QLabel* MuteTag = nullptr;    // the operator's sign that the hall hears nothing
     QLabel* RecordTag = nullptr;  // "记录失败": turns wait in memory for the record
+    QLabel* MuteTag = nullptr;    // the operator's sign that the hall hears nothing
+    // The hall's looks (HallLooks.cpp): a bar under each clock that empties as its time is used
+    // (one across the screen with one clock), and an untimed stage's name in the clock's place.
+    ProgressBar* BarA = nullptr;
+    ProgressBar* BarB = nullptr;
+    AALabel* lbl_StageTitle = nullptr;
+    // Blinks the clocks at the time-out (channel 0 for lbl, 1 for lbl1).
+    Flasher& Flash() { return *flasher_; }
+    // Replaces the flash's clock (milliseconds), so tests can step time by hand.
+    void SetFlashClock(Flasher::Clock now);
+    // The lone clock is drawn this many percent of its stored size ([SYSTEM] SingleClockScale,
+    // less where it would not fit); 100 with two clocks.
+    int LoneClockPercent() const { return loneClock_ ? lonePercent_ : 100; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -246,6 +263,21 @@ private:
     void CentreTitle(AALabel* title);
 
     void BuildElements();
+    void BuildHallLooks();
+    // The waiting side drawn at [SYSTEM] DimInactive; null: both sides at full strength.
+    void ApplyDim(const ActiveSide* active);
+    // The percent a look read for `label` is drawn at beyond the layout's scale.
+    int ClockPercent(const AALabel* label) const;
+    // The lone clock at its magnified size, as large as fits above what stands below it.
+    void FitLoneClock();
+    void PlaceBars();
+    void UpdateBarColors();
+    void PlaceStageTitle(bool untimed);
+    // Moves the animation off any title or other element it would cover.
+    void KeepGifClear();
+    int FlashMs() const;
+    // A label's look size on this screen, before any magnification.
+    int LayoutFontSize(const AALabel* label) const;
     void BuildActions();
     void LoadBackground();
     void PrepareCueSounds();
@@ -314,6 +346,16 @@ private:
     RunPhase runPhase_ = RunPhase::Ready;
     QWidget* menuHolder_ = nullptr;  // had the keyboard when the menu opened
     std::array<bool, 2> timerOn_{};  // Timer1, Timer2 as the engine last pushed them
+    std::unique_ptr<Flasher> flasher_;
+    bool loneClock_ = false;  // the stage shows lbl alone
+    bool barsOn_ = false;     // [SYSTEM] ProgressBar, as read at the appearance load
+    int lonePercent_ = 100;
+    struct Progress {
+        int64_t left = 0;
+        int64_t total = 0;
+        bool overtime = false;
+    };
+    std::array<Progress, 2> progress_{};  // of lbl and lbl1, as the engine last pushed them
     void BuildSoundActions();
     void PlaceMuteTag();
     void BuildRecordTag();

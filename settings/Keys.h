@@ -38,6 +38,10 @@ inline constexpr const char* kLayoutWidth = "LayoutWidth";
 inline constexpr const char* kLayoutHeight = "LayoutHeight";
 inline constexpr const char* kOvertimeBell = "OvertimeBell";
 inline constexpr const char* kRecord = "Record";
+inline constexpr const char* kSingleClockScale = "SingleClockScale";  // percent, 100 as before
+inline constexpr const char* kDimInactive = "DimInactive";  // percent brightness, 100 as before
+inline constexpr const char* kProgressBar = "ProgressBar";
+inline constexpr const char* kFlashTimeOut = "FlashTimeOut";  // seconds, 0 for none
 }  // namespace system
 
 namespace timelabel {

@@ -80,6 +80,20 @@ void AALabel::setBackColor(const QColor& color) {
     if (!transparent_) update();
 }
 
+void AALabel::setDim(int percent) {
+    percent = std::clamp(percent, 0, 100);
+    if (percent == dim_) return;
+    dim_ = percent;
+    dimmedValid_ = false;
+    update();
+}
+
+void AALabel::setBlank(bool blank) {
+    if (blank == blank_) return;
+    blank_ = blank;
+    update();
+}
+
 QSize AALabel::sizeHint() const { return size_; }
 
 void AALabel::refresh() {
@@ -159,10 +173,25 @@ void AALabel::paintEvent(QPaintEvent*) {
     if (!cacheValid_ || cache_.devicePixelRatio() != ratio) {
         cache_ = pixmapFor(caption_, ratio);
         cacheValid_ = true;
+        dimmedValid_ = false;
     }
     QPainter painter(this);
     if (!transparent_) painter.fillRect(rect(), backColor_);
-    painter.drawPixmap(0, 0, cache_);
+    if (blank_) return;
+    if (dim_ >= 100) {
+        painter.drawPixmap(0, 0, cache_);
+        return;
+    }
+    // Darkened on a copy: done on the window it would darken the background too.
+    if (!dimmedValid_) {
+        dimmed_ = cache_.copy();
+        QPainter dark(&dimmed_);
+        dark.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+        dark.fillRect(QRect(QPoint(0, 0), dimmed_.size()),
+                      QColor(0, 0, 0, (100 - dim_) * 255 / 100));
+        dimmedValid_ = true;
+    }
+    painter.drawPixmap(0, 0, dimmed_);
 }
 
 // Mouse events are taken here and not passed to the window beneath: a double click on a label

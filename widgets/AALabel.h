@@ -46,6 +46,14 @@ public:
     QColor backColor() const { return backColor_; }
     void setBackColor(const QColor& color);
 
+    // Brightness in percent: below 100 the picture is drawn that much darker (a side that waits
+    // for its turn). Its size and place never change.
+    int dim() const { return dim_; }
+    void setDim(int percent);
+    // Blank, the label keeps its size and place but draws nothing (the off phase of a blink).
+    bool isBlank() const { return blank_; }
+    void setBlank(bool blank);
+
     QSize sizeHint() const override;
 
     // Renders a caption ahead of time into the pictures kept for recent captions, without showing
@@ -107,4 +115,8 @@ private:
     int shownSize_ = 0;
     bool transparent_ = true;
     QColor backColor_{166, 202, 240};
+    int dim_ = 100;
+    bool blank_ = false;
+    QPixmap dimmed_;  // cache_ drawn at dim_, made when first painted
+    bool dimmedValid_ = false;
 };

@@ -49,21 +49,33 @@ void GifAnimator::play(std::unique_ptr<QMovie> movie) {
         return;
     }
     connect(movie_.get(), &QMovie::frameChanged, this, [this] { update(); });
-    const QSize frame = movie_->currentImage().size();
-    if (!frame.isEmpty()) resize(frame);
+    if (!movie_->currentImage().isNull()) resize(sizeHint());
     movie_->start();
     update();
 }
 
+void GifAnimator::setScale(qreal scale) {
+    if (scale <= 0 || scale == scale_) return;
+    scale_ = scale;
+    resize(sizeHint());
+    update();
+}
+
 QSize GifAnimator::sizeHint() const {
-    if (movie_ && !movie_->currentImage().isNull()) return movie_->currentImage().size();
-    return {250, 60};
+    const QSize frame =
+        movie_ && !movie_->currentImage().isNull() ? movie_->currentImage().size() : QSize(250, 60);
+    return (QSizeF(frame) * scale_).toSize().expandedTo(QSize(1, 1));
 }
 
 void GifAnimator::paintEvent(QPaintEvent*) {
     if (!movie_) return;
     QPainter p(this);
-    p.drawPixmap(0, 0, movie_->currentPixmap());
+    if (scale_ == 1.0) {
+        p.drawPixmap(0, 0, movie_->currentPixmap());
+        return;
+    }
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawPixmap(rect(), movie_->currentPixmap());
 }
 
 void GifAnimator::mousePressEvent(QMouseEvent* event) {

@@ -24,6 +24,10 @@ public:
     bool usingBuiltin() const { return playingFile() == kBuiltin; }
     QMovie* movie() const { return movie_.get(); }
 
+    // Drawn at this multiple of the frames' own size (the layout's scale on another screen).
+    qreal scale() const { return scale_; }
+    void setScale(qreal scale);
+
     QSize sizeHint() const override;
 
 signals:
@@ -41,4 +45,5 @@ private:
     void play(std::unique_ptr<QMovie> movie);
 
     std::unique_ptr<QMovie> movie_;
+    qreal scale_ = 1.0;
 };

@@ -1,5 +1,7 @@
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 
@@ -11,6 +13,8 @@
 #include "Keys.h"
 #include "LabelRenderer.h"
 #include "OffscreenScreen.h"
+#include "ProgressBar.h"
+#include "StoredColor.h"
 #include "U_Config.h"
 #include "window_fixture.h"
 
@@ -36,10 +40,10 @@ struct Element {
 std::vector<Element> VisibleElements(TfrmMain& m) {
     std::vector<Element> out;
     const std::vector<QWidget*> widgets = {
-        m.label_title1, m.label_title2, m.lbl_Group, m.label_true, m.Label_false,
-        m.lbl,          m.l_ms_a,       m.lbl1,      m.l_ms_b,     m.lbl_limitA,
-        m.lbl_limitB,   m.GIFAnimator,  m.cmdStart,  m.cmdstop,    m.cmdPause,
-        m.cmdNextTime,  m.cmdPriTime,   m.cmdSet,    m.cmdQuit};
+        m.label_title1, m.label_title2, m.lbl_Group, m.label_true,    m.Label_false, m.lbl,
+        m.l_ms_a,       m.lbl1,         m.l_ms_b,    m.lbl_limitA,    m.lbl_limitB,  m.GIFAnimator,
+        m.cmdStart,     m.cmdstop,      m.cmdPause,  m.cmdNextTime,   m.cmdPriTime,  m.cmdSet,
+        m.cmdQuit,      m.BarA,         m.BarB,      m.lbl_StageTitle};
     for (QWidget* w : widgets)
         if (!w->isHidden()) out.push_back({w->objectName(), w->geometry()});
     return out;
@@ -53,6 +57,42 @@ auto Sample(const QString& screen, Edit edit) {
         s.WriteText(keys::system::kSection, keys::system::kScreen, screen.toStdString());
         edit(s);
     };
+}
+
+QStringList Presets() {
+    return QDir(QString::fromUtf8(ZANDREL_SOURCE_DIR) + QStringLiteral("/resources/presets"))
+        .entryList({QStringLiteral("*.ini")}, QDir::Files, QDir::Name);
+}
+
+// The sample's appearance with a preset's stages in place of its own, as the settings dialog
+// leaves it after "载入赛制…" and OK: the stage keys are replaced, the looks stay.
+void UsePreset(SettingsFile& s, const QString& preset) {
+    QFile sample(QString::fromStdString(s.FileName()));
+    QFile stages(QString::fromUtf8(ZANDREL_SOURCE_DIR) + QStringLiteral("/resources/presets/") +
+                 preset);
+    QVERIFY(sample.open(QIODevice::ReadOnly) && stages.open(QIODevice::ReadOnly));
+    const QRegularExpression stageKey(QStringLiteral("^[A-Za-z_]+[0-9]+="));
+    QByteArray out;
+    QByteArray section;
+    for (const QByteArray& line : sample.readAll().split('\n')) {
+        const QByteArray t = line.trimmed();
+        if (t.startsWith('[')) section = t;
+        if (section == "[Group]" && stageKey.match(QString::fromLatin1(t)).hasMatch()) continue;
+        out += line + '\n';
+        if (t == "[Group]") {
+            QByteArray presetSection;
+            for (const QByteArray& p : stages.readAll().split('\n')) {
+                const QByteArray pt = p.trimmed();
+                if (pt.startsWith('['))
+                    presetSection = pt;
+                else if (presetSection == "[Group]" && !pt.isEmpty())
+                    out += pt + "\r\n";
+            }
+        }
+    }
+    sample.close();
+    QVERIFY(sample.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    sample.write(out);
 }
 
 QByteArray Bytes(const WindowUnderTest& w) {
@@ -106,6 +146,27 @@ QString Changed(const QByteArray& before, const QByteArray& after) {
     return changed.join(QStringLiteral("; "));
 }
 
+// Rows of the label's picture that hold its font colour: the height of the digits as drawn.
+int InkHeight(AALabel* label) {
+    const QImage image = label->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QColor ink = ColorFromStored(label->look().FontColor);
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = QColor::fromRgba(row[x]);
+            if (c.alpha() > 200 && std::abs(c.red() - ink.red()) < 24 &&
+                std::abs(c.green() - ink.green()) < 24 && std::abs(c.blue() - ink.blue()) < 24) {
+                if (top < 0) top = y;
+                bottom = y;
+                break;
+            }
+        }
+    }
+    return top < 0 ? 0 : bottom - top + 1;
+}
+
 QString Describe(const Element& e) {
     return QStringLiteral("%1 (%2,%3 %4×%5)")
         .arg(e.name)
@@ -122,13 +183,21 @@ class SampleScreensTest : public QObject {
 private slots:
     void everyStageFitsEveryScreen_data() {
         QTest::addColumn<QString>("screen");
-        for (const OffscreenScreen& s : kScreens)
-            QTest::newRow(s.name.c_str()) << QString::fromStdString(s.name);
+        QTest::addColumn<QString>("preset");
+        for (const OffscreenScreen& s : kScreens) {
+            QTest::newRow(s.name.c_str()) << QString::fromStdString(s.name) << QString();
+            for (const QString& preset : Presets())
+                QTest::addRow("%s %s", s.name.c_str(), qPrintable(preset))
+                    << QString::fromStdString(s.name) << preset;
+        }
     }
 
     void everyStageFitsEveryScreen() {
         QFETCH(QString, screen);
-        WindowUnderTest w(Sample(screen, [](SettingsFile&) {}));
+        QFETCH(QString, preset);
+        WindowUnderTest w(Sample(screen, [&](SettingsFile& s) {
+            if (!preset.isEmpty()) UsePreset(s, preset);
+        }));
         TfrmMain& m = *w.window;
         QVERIFY(w.boxes.empty());
         QCOMPARE(m.screen()->name(), screen);
@@ -136,26 +205,72 @@ private slots:
         QCOMPARE(m.size(), size);
         const QRect whole(QPoint(0, 0), size);
 
-        // The stages of the sample; the next-stage command after the last comes back to 1.
-        const int stages = 11;
+        QVERIFY(!m.BarA->isHidden() || m.lbl->isHidden());
+
+        // The stages; the next-stage command after the last comes back to 1.
+        int stages = 0;
+        while (stages < kMaxStages && m.StageItems[static_cast<size_t>(stages)]->isVisible())
+            ++stages;
+        QVERIFY(stages >= 5);
         for (int stage = 1; stage <= stages; ++stage) {
             QCOMPARE(m.Engine().State().CurrentStage, stage);
-            const std::vector<Element> elements = VisibleElements(m);
-            for (const Element& e : elements) {
-                QVERIFY2(whole.contains(e.rect),
-                         qPrintable(QStringLiteral("stage %1: %2 is off the screen")
-                                        .arg(stage)
-                                        .arg(Describe(e))));
-            }
-            for (size_t i = 0; i < elements.size(); ++i)
-                for (size_t j = i + 1; j < elements.size(); ++j)
-                    QVERIFY2(!elements[i].rect.intersects(elements[j].rect),
-                             qPrintable(QStringLiteral("stage %1: %2 overlaps %3")
+            auto checkLayout = [&](const QString& what) {
+                const std::vector<Element> elements = VisibleElements(m);
+                for (const Element& e : elements) {
+                    QVERIFY2(whole.contains(e.rect),
+                             qPrintable(QStringLiteral("stage %1%2: %3 is off the screen")
                                             .arg(stage)
-                                            .arg(Describe(elements[i]), Describe(elements[j]))));
+                                            .arg(what, Describe(e))));
+                }
+                for (size_t i = 0; i < elements.size(); ++i)
+                    for (size_t j = i + 1; j < elements.size(); ++j)
+                        QVERIFY2(!elements[i].rect.intersects(elements[j].rect),
+                                 qPrintable(
+                                     QStringLiteral("stage %1%2: %3 overlaps %4")
+                                         .arg(stage)
+                                         .arg(what, Describe(elements[i]), Describe(elements[j]))));
+            };
+            checkLayout(QString());
+            if (QTest::currentTestFailed()) return;
+            if (m.lbl->isHidden()) {
+                // An untimed stage: its name large in the clock's place.
+                QVERIFY(!m.lbl_StageTitle->isHidden());
+                QCOMPARE(m.lbl_StageTitle->caption(), m.lbl_Group->caption());
+                QVERIFY(m.lbl_StageTitle->height() > m.lbl_Group->height());
+                m.Action_NextTimeExecute();
+                continue;
+            }
+            QVERIFY(m.lbl_StageTitle->isHidden());
+            // The widest caption a clock comes to: overtime, on both clocks at once.
+            const QString clockA = m.lbl->caption();
+            const QString clockB = m.lbl1->caption();
+            for (ClockLabel clock : {ClockLabel::lbl, ClockLabel::lbl1})
+                m.SetLabelText(clock, "+12:34");
+            for (ClockLabel tenths : {ClockLabel::l_ms_a, ClockLabel::l_ms_b})
+                m.SetLabelText(tenths, "5");
+            checkLayout(QStringLiteral(" in overtime"));
+            if (QTest::currentTestFailed()) return;
+            m.SetLabelText(ClockLabel::lbl, clockA.toStdString());
+            m.SetLabelText(ClockLabel::lbl1, clockB.toStdString());
+            m.SetLabelText(ClockLabel::l_ms_a, "0");
+            m.SetLabelText(ClockLabel::l_ms_b, "0");
+            if (!preset.isEmpty()) {
+                m.Action_NextTimeExecute();
+                continue;
+            }
 
             // The clocks take the room there is: with two clocks, each clock and its tenths
             // fill most of their half of the screen, and a single clock is as large.
+            if (m.lbl1->isHidden()) {
+                const int digits = InkHeight(m.lbl);
+                std::printf("%s stage %d: lone clock digits %d px = %.1f %% of %d\n",
+                            qPrintable(screen), stage, digits, 100.0 * digits / size.height(),
+                            size.height());
+                QVERIFY2(
+                    digits * 100 >= size.height() * 33,
+                    qPrintable(
+                        QStringLiteral("stage %1: lone digits %2 px high").arg(stage).arg(digits)));
+            }
             const int clockRow = m.l_ms_a->geometry().right() - m.lbl->x();
             QVERIFY2(clockRow * 100 >= size.width() / 2 * 55,
                      qPrintable(QStringLiteral("stage %1: the clock row is %2 pixels wide")
@@ -295,7 +410,7 @@ private slots:
         {
             WindowUnderTest w(Sample(large, withoutSize));
             TfrmMain& m = *w.window;
-            QCOMPARE(m.lbl->fontSize(), 240);
+            QCOMPARE(m.StoredFontSize(m.lbl), 240);
             m.N_FitScreen->trigger();
             SettingsFile s(w.IniPath());
             QCOMPARE(s.ReadNumber(keys::system::kSection, keys::system::kLayoutWidth, 0), 3840);
@@ -321,8 +436,8 @@ private slots:
             s.WriteText(keys::system::kSection, keys::system::kScreen, "s1920x1080");
         }));
         TfrmMain& m = *w.window;
-        QVERIFY2(m.lbl->fontSize() >= 216 && m.lbl->fontSize() <= 264,
-                 qPrintable(QString::number(m.lbl->fontSize())));
+        const int shown = m.lbl->fontSize() * 100 / m.LoneClockPercent();
+        QVERIFY2(shown >= 216 && shown <= 264, qPrintable(QString::number(shown)));
     }
 };
 
