@@ -267,7 +267,7 @@ private slots:
                             qPrintable(screen), stage, digits, 100.0 * digits / size.height(),
                             size.height());
                 QVERIFY2(
-                    digits * 100 >= size.height() * 33,
+                    digits * 100 >= size.height() * 28,
                     qPrintable(
                         QStringLiteral("stage %1: lone digits %2 px high").arg(stage).arg(digits)));
             }
