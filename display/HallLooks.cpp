@@ -78,7 +78,12 @@ void TfrmMain::FitLoneClock() {
         lbl->setFontSize(std::max(1, static_cast<int>(static_cast<int64_t>(base) * percent / 100)));
         FitClock(lbl, l_ms_a, layout::ClockSpan(width(), false, 0));
     };
-    if (!loneClock_ || want <= 100) {
+    // Magnified, the clock keeps no room for the font's accents and descenders: the digits fill
+    // the space down to the bar.
+    const bool magnified = loneClock_ && want > 100;
+    lbl->setFigureBox(magnified);
+    l_ms_a->setFigureBox(magnified);
+    if (!magnified) {
         lonePercent_ = loneClock_ ? want : 100;
         lbl->setFontSize(std::max(1, base * lonePercent_ / 100));
         return;
@@ -113,6 +118,13 @@ void TfrmMain::FitLoneClock() {
     }
     lonePercent_ = lo;
     apply(lo);
+}
+
+void TfrmMain::LoneClockAtOwnSize() {
+    if (!loneClock_) return;
+    loneClock_ = false;
+    FitLoneClock();
+    PlaceTenthsA();
 }
 
 void TfrmMain::PlaceBars() {

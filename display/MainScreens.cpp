@@ -21,6 +21,7 @@
 #include "Layout.h"
 #include "MessageBox.h"
 #include "OperatorConsole.h"
+#include "ProgressBar.h"
 #include "SettingsFile.h"
 #include "main.h"
 
@@ -346,8 +347,9 @@ bool CentredOn(const QWidget* w, int width) {
 
 // The room a layout whose screen is not known takes, in the pixels it is shown in: the right and
 // bottom edges of what has a place of its own, the widths of what is centred (twice the wider
-// of a pair centred in the two halves), and the height above the button row when it shows. The
-// counters and a second clock belong to the layout also on a stage that hides them.
+// of a pair centred in the two halves), the bars under the clocks, and the height above the
+// button row when it shows. The counters and a second clock belong to the layout also on a stage
+// that hides them.
 QSize LayoutNeed(TfrmMain& m) {
     const int W = m.width();
     int right = 0;
@@ -369,6 +371,9 @@ QSize LayoutNeed(TfrmMain& m) {
     take(m.l_ms_a, 0);
     take(m.l_ms_b, 0);
     take(m.label_true, 2 * std::max(m.label_true->width(), m.Label_false->width()));
+    // The bars under the clocks must stay above the button row too.
+    for (const QWidget* bar : {m.BarA, m.BarB})
+        if (!bar->isHidden()) take(bar, 0);
     if (!m.cmdStart->isHidden()) bottom = (bottom * 10 + 8) / 9;
     return {right, bottom};
 }
@@ -428,11 +433,7 @@ void TfrmMain::N_FitScreenClick() {
     // Like the settings command: only while no run is going on.
     if (!engine_->SettingsAllowed()) return;
     // The layout is measured with the clock at its own size; the stage is arranged again after.
-    if (loneClock_) {
-        loneClock_ = false;
-        lbl->setFontSize(LayoutFontSize(lbl));
-        PlaceTenthsA();
-    }
+    LoneClockAtOwnSize();
     const SettingsFile& s = *settings_;
     const bool known = s.ReadNumber(sys::kSection, sys::kLayoutWidth, 0) > 0 &&
                        s.ReadNumber(sys::kSection, sys::kLayoutHeight, 0) > 0;

@@ -443,11 +443,7 @@ void TfrmMain::OpenSettings() {
     if (!engine_->SettingsAllowed()) return;
     QWidget* holder = KeyboardHolder();
     // The dialog shows and stores the clock at its own size, not magnified as a lone clock.
-    if (loneClock_) {
-        loneClock_ = false;
-        lbl->setFontSize(LayoutFontSize(lbl));
-        PlaceTenthsA();
-    }
+    LoneClockAtOwnSize();
     // The reload runs whatever the dialog did, also when it failed.
     try {
         if (dialogRunner_) dialogRunner_(*this);

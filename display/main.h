@@ -269,6 +269,8 @@ private:
     int ClockPercent(const AALabel* label) const;
     // The lone clock at its magnified size, as large as fits above what stands below it.
     void FitLoneClock();
+    // Back to the clock's own size and box, as the settings and the layout store them.
+    void LoneClockAtOwnSize();
     void PlaceBars();
     void UpdateBarColors();
     void PlaceStageTitle(bool untimed);

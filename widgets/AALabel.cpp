@@ -51,6 +51,14 @@ void AALabel::setMaxWidth(int pixels) {
     refresh();
 }
 
+void AALabel::setFigureBox(bool on) {
+    if (on == renderer_.FigureBox()) return;
+    renderer_.SetFigureBox(on);
+    recent_.clear();
+    ahead_.clear();
+    refresh();
+}
+
 int AALabel::naturalWidth() { return renderer_.Size(caption_, look_).width(); }
 
 LabelLook AALabel::Fitted(const QString& caption, const LabelLook& look) {

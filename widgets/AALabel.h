@@ -54,6 +54,10 @@ public:
     bool isBlank() const { return blank_; }
     void setBlank(bool blank);
 
+    // The box only as high as the digits (see LabelRenderer::SetFigureBox).
+    bool figureBox() const { return renderer_.FigureBox(); }
+    void setFigureBox(bool on);
+
     QSize sizeHint() const override;
 
     // Renders a caption ahead of time into the pictures kept for recent captions, without showing

@@ -69,7 +69,7 @@ struct Plan {
     QSize size;  // logical size of the image
 };
 
-Plan MakePlan(const QString& caption, const LabelLook& look, int pixelSize) {
+Plan MakePlan(const QString& caption, const LabelLook& look, int pixelSize, bool figures) {
     const LabelEffect& e = look.Effect;
     Plan p;
     p.pixelSize = pixelSize;
@@ -94,6 +94,15 @@ Plan MakePlan(const QString& caption, const LabelLook& look, int pixelSize) {
     // room whatever the caption stops a running clock from shifting when a digit changes.
     const double grow = p.embolden / 2;
     p.textBox = QRectF(0, 0, advance, fm.height()).adjusted(-grow, -grow, grow, grow);
+    if (figures) {
+        // The band a clock's characters fill, the same for every caption, so a running clock keeps
+        // its size; whatever reaches past it still grows the box below.
+        QPainterPath digits;
+        digits.addText(0, fm.ascent(), font, QStringLiteral("0123456789:+-"));
+        const QRectF band = digits.boundingRect();
+        p.textBox =
+            QRectF(0, band.top(), advance, band.height()).adjusted(-grow, -grow, grow, grow);
+    }
     if (!p.glyphs.isEmpty()) p.ink = p.glyphs.boundingRect().adjusted(-grow, -grow, grow, grow);
     if (!p.bars.isEmpty()) p.ink |= p.bars.boundingRect();
     if (p.ink.isEmpty()) p.ink = p.textBox;
@@ -127,9 +136,9 @@ Plan MakePlan(const QString& caption, const LabelLook& look, int pixelSize) {
 }
 
 // A caption far too long or a size far too large is drawn smaller rather than exhausting memory.
-Plan BoundedPlan(const QString& caption, const LabelLook& look, qreal ratio) {
+Plan BoundedPlan(const QString& caption, const LabelLook& look, qreal ratio, bool figures) {
     int pixelSize = PixelSizeFor(look);
-    Plan plan = MakePlan(caption, look, pixelSize);
+    Plan plan = MakePlan(caption, look, pixelSize, figures);
     for (int attempt = 0; attempt < 4 && pixelSize > 1; ++attempt) {
         const double w = plan.size.width() * ratio;
         const double h = plan.size.height() * ratio;
@@ -138,7 +147,7 @@ Plan BoundedPlan(const QString& caption, const LabelLook& look, qreal ratio) {
                       std::sqrt(LabelBounds::kMaxImagePixels / (w * h))});
         if (k >= 1.0) break;
         pixelSize = std::max(1, static_cast<int>(pixelSize * k * 0.97));
-        plan = MakePlan(caption, look, pixelSize);
+        plan = MakePlan(caption, look, pixelSize, figures);
     }
     return plan;
 }
@@ -320,6 +329,7 @@ struct LabelRenderer::Caches {
     QMetaObject::Connection fontsChanged;
     std::vector<PlanEntry> plans;
     std::vector<TextureEntry> textures;
+    bool figures = false;
 
     ~Caches() { QObject::disconnect(fontsChanged); }
 
@@ -334,7 +344,7 @@ struct LabelRenderer::Caches {
 
     Plan PlanFor(const QString& caption, const LabelLook& look, qreal ratio) {
         QCoreApplication* app = QCoreApplication::instance();
-        if (!app) return BoundedPlan(caption, look, ratio);
+        if (!app) return BoundedPlan(caption, look, ratio, figures);
         if (app != owner) Adopt(app);
         for (auto it = plans.begin(); it != plans.end(); ++it) {
             if (it->ratio == ratio && it->caption == caption && it->look == look) {
@@ -342,7 +352,7 @@ struct LabelRenderer::Caches {
                 return plans.front().plan;
             }
         }
-        Plan plan = BoundedPlan(caption, look, ratio);
+        Plan plan = BoundedPlan(caption, look, ratio, figures);
         if (plans.size() >= kPlans) plans.pop_back();
         plans.insert(plans.begin(), PlanEntry{caption, look, ratio, plan});
         return plan;
@@ -351,6 +361,14 @@ struct LabelRenderer::Caches {
 
 LabelRenderer::LabelRenderer() : caches_(std::make_unique<Caches>()) {}
 LabelRenderer::~LabelRenderer() = default;
+
+void LabelRenderer::SetFigureBox(bool on) {
+    if (on == caches_->figures) return;
+    caches_->figures = on;
+    caches_->plans.clear();
+}
+
+bool LabelRenderer::FigureBox() const { return caches_->figures; }
 
 void LabelRenderer::Clear() {
     caches_->plans.clear();

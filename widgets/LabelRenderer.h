@@ -46,6 +46,10 @@ public:
     // The look's texture picture decoded (premultiplied ARGB), or a null image when there is none
     // or it cannot be read. Kept by the picture's shared bytes while they live.
     QImage Texture(const LabelLook& look);
+    // On, a caption's box is only as high as the digits drawn, not the font's whole line: a
+    // large clock then needs no room for accents and descenders it never shows.
+    void SetFigureBox(bool on);
+    bool FigureBox() const;
     // Forgets everything kept.
     void Clear();
 

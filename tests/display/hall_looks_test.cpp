@@ -287,7 +287,8 @@ void HallLooksTest::fileWithoutTheKeysLooksAsBefore() {
     WindowUnderTest w(Sample(WithoutHallKeys));
     TfrmMain& m = *w.window;
     QCOMPARE(m.LoneClockPercent(), 100);
-    QCOMPARE(m.lbl->fontSize(), 240);
+    QCOMPARE(m.lbl->fontSize(), m.StoredFontSize(m.lbl));
+    QVERIFY(!m.lbl->figureBox() && !m.l_ms_a->figureBox());
     QVERIFY(m.BarA->isHidden() && m.BarB->isHidden());
     GoToStage(m, 9);
     m.cmdStartClick();

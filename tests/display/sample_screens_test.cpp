@@ -267,7 +267,7 @@ private slots:
                             qPrintable(screen), stage, digits, 100.0 * digits / size.height(),
                             size.height());
                 QVERIFY2(
-                    digits * 100 >= size.height() * 28,
+                    digits * 100 >= size.height() * 38,
                     qPrintable(
                         QStringLiteral("stage %1: lone digits %2 px high").arg(stage).arg(digits)));
             }
@@ -410,7 +410,7 @@ private slots:
         {
             WindowUnderTest w(Sample(large, withoutSize));
             TfrmMain& m = *w.window;
-            QCOMPARE(m.StoredFontSize(m.lbl), 240);
+            QCOMPARE(m.StoredFontSize(m.lbl), 280);
             m.N_FitScreen->trigger();
             SettingsFile s(w.IniPath());
             QCOMPARE(s.ReadNumber(keys::system::kSection, keys::system::kLayoutWidth, 0), 3840);
@@ -437,7 +437,7 @@ private slots:
         }));
         TfrmMain& m = *w.window;
         const int shown = m.lbl->fontSize() * 100 / m.LoneClockPercent();
-        QVERIFY2(shown >= 216 && shown <= 264, qPrintable(QString::number(shown)));
+        QVERIFY2(shown >= 252 && shown <= 308, qPrintable(QString::number(shown)));
     }
 };
 

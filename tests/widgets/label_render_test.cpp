@@ -89,6 +89,8 @@ private slots:
     void quarterTurnSwapsWidthAndHeight_data();
     void quarterTurnSwapsWidthAndHeight();
     void halfAlphaHalvesOpacity();
+    void figureBoxHoldsTheDigitsAndNoMore_data();
+    void figureBoxHoldsTheDigitsAndNoMore();
     void outlineLeavesInsideOfThickGlyphEmpty();
     void textureColoursFillTheGlyphs_data();
     void textureColoursFillTheGlyphs();
@@ -305,6 +307,44 @@ void LabelRenderTest::halfAlphaHalvesOpacity() {
         }
     }
     QVERIFY(opaque > 100);
+}
+
+void LabelRenderTest::figureBoxHoldsTheDigitsAndNoMore_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("onlyDigits");
+    QTest::newRow("clock") << u"3:00"_s << true;
+    QTest::newRow("overtime") << u"+12:34"_s << true;
+    // A descender reaches below the digits: the box grows rather than cut it.
+    QTest::newRow("descender") << u"1g"_s << false;
+}
+
+void LabelRenderTest::figureBoxHoldsTheDigitsAndNoMore() {
+    QFETCH(QString, caption);
+    QFETCH(bool, onlyDigits);
+    const LabelLook look = PlainLook(150);
+    LabelRenderer line;
+    LabelRenderer figures;
+    figures.SetFigureBox(true);
+    const QImage full = line.Render(caption, look);
+    const QImage trimmed = figures.Render(caption, look);
+    QCOMPARE(trimmed.width(), full.width());
+    const QRect fullInk = Coverage(full);
+    const QRect ink = Coverage(trimmed);
+    // Every inked row is still there (give or take the rounding of where the glyphs fall), and
+    // none touches the edge.
+    QVERIFY2(std::abs(ink.height() - fullInk.height()) <= 1 && ink.width() == fullInk.width(),
+             qPrintable(u"%1 rows of ink, %2 before"_s.arg(ink.height()).arg(fullInk.height())));
+    QVERIFY(ink.top() > 0 && ink.bottom() < trimmed.height() - 1);
+    if (onlyDigits) {
+        // Little beyond the digits' own height is left of the font's line.
+        QVERIFY2(trimmed.height() - ink.height() <= 8,
+                 qPrintable(u"%1 px for %2 px of ink"_s.arg(trimmed.height()).arg(ink.height())));
+        QVERIFY(trimmed.height() * 4 < full.height() * 3);
+        // Every caption of digits has the same height, so a running clock does not jump.
+        QCOMPARE(trimmed.height(), figures.Size(u"0"_s, look).height());
+    } else {
+        QVERIFY(trimmed.height() > figures.Size(u"0"_s, look).height());
+    }
 }
 
 void LabelRenderTest::outlineLeavesInsideOfThickGlyphEmpty() {
