@@ -224,7 +224,6 @@ public:
     QMenu* N_PreviewCues = nullptr;
     QLabel* MuteTag = nullptr;    // the operator's sign that the hall hears nothing
     QLabel* RecordTag = nullptr;  // "记录失败": turns wait in memory for the record
-    QLabel* MuteTag = nullptr;    // the operator's sign that the hall hears nothing
     // The hall's looks (HallLooks.cpp): a bar under each clock that empties as its time is used
     // (one across the screen with one clock), and an untimed stage's name in the clock's place.
     ProgressBar* BarA = nullptr;

@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "DebateClock.h"
+#include "FakeOpener.h"
 #include "OperatorConsole.h"
 #include "RunRecord.h"
 #include "window_fixture.h"
@@ -98,8 +99,7 @@ private slots:
         WindowUnderTest w(TwoClocks);
         TfrmMain& main = *w.window;
         w.Show();
-        int opened = 0;
-        main.SetHelpOpener([&](const QUrl&) { return ++opened, true; });
+        FakeOpener opener;
         const QString csv = w.Path(QString::fromUtf8(runrecord::kFileName));
         QVERIFY(QDir().mkdir(csv));
         main.SetMuted(true);
@@ -119,7 +119,7 @@ private slots:
         QVERIFY2(w.boxes[0].text.contains(QStringLiteral("这是一个文件夹，不是文件")) &&
                      w.boxes[0].text.contains(QStringLiteral("有 1 条记录还没有写入")),
                  qPrintable(w.boxes[0].text));
-        QCOMPARE(opened, 0);
+        QVERIFY(opener.Opened().isEmpty());
 
         QVERIFY(QDir().rmdir(csv));
         QTRY_VERIFY_WITH_TIMEOUT(main.RecordTag->isHidden(), 5000);
@@ -127,7 +127,7 @@ private slots:
         QCOMPARE(RecordLines(csv).size(), 1);
         main.Action_record->trigger();
         QCOMPARE(w.boxes.size(), size_t{1});
-        QCOMPARE(opened, 1);
+        QTRY_COMPARE(opener.Opened(), QStringList{csv});
         main.Action_stopExecute();
     }
 };
