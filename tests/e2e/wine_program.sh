@@ -34,6 +34,8 @@ path, stage, alarm = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 data = open(path, "rb").read()
 data = data.replace(b"Time1=03:00", b"Time1=00:%02d" % stage)
 data = data.replace(b"Alarm1=00:30", b"Alarm1=00:%02d" % alarm)
+# No countdown beeps over the start cue, so that the cue can be told in the sound captured.
+data = data.replace(b"DJS1=5", b"DJS1=0")
 # Lines the program does not know, which it must keep exactly.
 data += "[外来]\r\n备注=旧版本写的；保持原样\r\nKey With Spaces = x \r\n".encode("gbk")
 open(path, "wb").write(data)
@@ -152,7 +154,9 @@ raw = open(os.path.join(work, "cue.raw"), "rb").read() if os.path.exists(os.path
 left = array.array("h", raw[: len(raw) // 4 * 4])[0::2]
 loud = [i for i, v in enumerate(left) if abs(v) > 64]
 cue = wave.open(os.path.join(dir, "sounds", "start.wav"))
-cue_seconds = cue.getnframes() / cue.getframerate()
+samples = array.array("h", cue.readframes(cue.getnframes()))[:: cue.getnchannels()]
+heard = [i for i, v in enumerate(samples) if abs(v) > 64]
+cue_seconds = (heard[-1] - heard[0]) / cue.getframerate()
 if not loud:
     failures.append("no sound reached the disk driver (%d bytes)" % len(raw))
 else:
@@ -165,7 +169,7 @@ else:
         end = i
     length = (end - loud[0]) / 44100
     print("cue: sound from %.2f s for %.2f s (start.wav %.2f s)" % (first, length, cue_seconds))
-    if first > 0.5 or abs(length - cue_seconds) > 0.15:
+    if first > 0.5 or abs(length - cue_seconds) > 0.1:
         failures.append("the first sound is not the start cue")
 
 for f in failures:
