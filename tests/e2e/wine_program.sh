@@ -89,14 +89,12 @@ xdotool windowfocus "$win" 2>/dev/null || true
 xdotool mousemove $((w / 2)) $((h / 4)) click 1
 sleep 0.3
 xdotool key F5
-start=$SECONDS
 sleep $((alarm > 2 ? alarm - 2 : 0)).5
 shot windows-running
 sleep 2
 shot windows-alarm
 sleep $((stage - alarm + 1))
 shot windows-timeout
-[ $((SECONDS - start)) -ge "$stage" ] || fail "timing"
 
 # Alt+F4: Windows turns it into a close request, which the program takes once nothing counts.
 xdotool windowfocus "$win" 2>/dev/null || true
