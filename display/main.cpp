@@ -16,12 +16,12 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolTip>
-#include <filesystem>
 #include <optional>
 
 #include "AALabel.h"
 #include "AboutBox.h"
 #include "Background.h"
+#include "DataDirs.h"
 #include "DebateClock.h"
 #include "DesignLooks.h"
 #include "FlatButton.h"
@@ -77,7 +77,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frameless
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Zandrel"));
 
-    programDir_ = QDir::currentPath().toStdString();
+    programDir_ =
+        SettingsDir(QDir::currentPath(), QCoreApplication::applicationDirPath()).toStdString();
     exeDir_ = ExeDir();
     opener_ = new DesktopOpener([this] { return DialogParent(); }, this);
     helpDocuments_ = HelpDocuments();
@@ -461,10 +462,11 @@ void TfrmMain::OpenSettings() {
 }
 
 void TfrmMain::OpenRecord() {
-    const std::filesystem::path file =
-        std::filesystem::path(settings_->FileName()).parent_path() / runrecord::kFileName;
-    const QString name = QString::fromStdString(file.string());
-    std::error_code error;
+    // Joined as text: a std::filesystem::path made from UTF-8 is read in the ANSI code page on
+    // Windows, which would garble the Chinese names.
+    const QString name = QFileInfo(ToQString(settings_->FileName()))
+                             .absoluteDir()
+                             .filePath(QString::fromUtf8(runrecord::kFileName));
     if (RecordFailing()) {
         ShowMessageBox(DialogParent(), QStringLiteral("错误"),
                        QStringLiteral("计时记录写不进去：%1\n%2\n\n有 %3 条记录还没有写入，"
@@ -473,9 +475,9 @@ void TfrmMain::OpenRecord() {
                            .arg(recordError_, QDir::toNativeSeparators(name))
                            .arg(recordWaiting_),
                        MessageIcon::Warning);
-        if (!std::filesystem::is_regular_file(file, error)) return;
+        if (!QFileInfo(name).isFile()) return;
     }
-    if (!std::filesystem::is_regular_file(file, error)) {
+    if (!QFileInfo(name).isFile()) {
         ShowMessageBox(DialogParent(), QStringLiteral("提示"),
                        QStringLiteral("还没有计时记录：\n%1\n\n每次计时结束后会在这里添加一行。")
                            .arg(QDir::toNativeSeparators(name)),

@@ -101,7 +101,7 @@ std::string Utf8ToGbk(std::string_view utf8) {
                                     : c < 0x10000 ? t.encoded[c]
                                                   : 0;
         if (c >= 0x80 && bytes == 0) {
-            if (!utf::IsDefaultIgnorable(c)) out += '?';
+            out += '?';
         } else if (bytes > 0xFF) {
             out += static_cast<char>(bytes >> 8);
             out += static_cast<char>(bytes & 0xFF);

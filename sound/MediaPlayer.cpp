@@ -31,6 +31,14 @@ fs::path Utf8Path(const std::string& name) {
 const std::vector<std::string> kDefaultFontDirs = {"/usr/share/sounds/sf2"};
 const char* const kPreferredFonts[] = {"TimGM6mb.sf2", "default-GM.sf2"};
 
+#ifdef _WIN32
+// SDL_mixer's native MIDI: Windows' own synthesiser, so no sound font, and a load only reads
+// the file, so no copies need preparing.
+constexpr bool kSystemSynth = true;
+#else
+constexpr bool kSystemSynth = false;
+#endif
+
 enum class Kind { Wav, Midi };
 
 uint32_t Le32(const unsigned char* p) {
@@ -468,7 +476,7 @@ void MediaPlayer::OpenSelected() {
     const Kind kind = Inspect(path);
     impl_->OpenDevice();
     Mix_Music* music = nullptr;
-    if (kind == Kind::Midi) {
+    if (kind == Kind::Midi && !kSystemSynth) {
         const std::string& font = impl_->SoundFont();
         if (font.empty()) Fail(path, "no General MIDI sound font installed");
         // Wait for the worker only while it prepares this very file (a fresh load would take
@@ -486,7 +494,7 @@ void MediaPlayer::OpenSelected() {
     if (!music) Fail(path, Mix_GetError());
     impl_->music = music;
     impl_->kind = kind;
-    impl_->StartJob(kind == Kind::Midi ? path : std::string());
+    impl_->StartJob(kind == Kind::Midi && !kSystemSynth ? path : std::string());
 }
 
 bool MediaPlayer::PrepareMidi(const std::vector<std::string>& paths) {
@@ -501,13 +509,14 @@ bool MediaPlayer::PrepareMidi(const std::vector<std::string>& paths) {
         }
     }
     if (midi.empty()) return true;
-    const std::string& font = impl_->SoundFont();
-    if (font.empty()) return false;
+    const std::string font = kSystemSynth ? std::string() : impl_->SoundFont();
+    if (font.empty() && !kSystemSynth) return false;
     try {
         impl_->OpenDevice();
     } catch (const SoundError&) {
         return false;
     }
+    if (kSystemSynth) return true;  // the device is ready; the synthesiser is the system's
     impl_->CollectJob(font != impl_->fontInUse);
     impl_->UseSoundFont(font);
     for (const std::string& path : midi) {

@@ -9,8 +9,9 @@
 
 // Plays one WAV or MIDI file at a time through SDL2_mixer. The audio device is opened on first
 // need and closed by Shutdown() or the destructor. The file's kind is told by its content; MIDI
-// plays through FluidSynth with a General MIDI sound font found on the system. SDL_mixer's state
-// is global, so a process has one player at a time.
+// plays through FluidSynth with a General MIDI sound font found on the system, on Windows through
+// the system's own synthesiser with no sound font. SDL_mixer's state is global, so a process has
+// one player at a time.
 class MediaPlayer : public SoundPort {
 public:
     MediaPlayer();
@@ -31,7 +32,8 @@ public:
     // Makes a spare copy of each MIDI file among `paths` on the worker thread, so that even the
     // first open of it takes a ready synthesiser instead of loading one; other files are passed
     // over. Opens the audio device when there is MIDI to prepare. False when no copy can be made
-    // (no device or no sound font); the cue then reports it as it always has.
+    // (no device or no sound font); the cue then reports it as it always has. On Windows nothing
+    // needs preparing: it only opens the device.
     bool PrepareMidi(const std::vector<std::string>& paths);
 
     // Loudness of what plays from now on, 0 (silent) to 100 (as recorded); clamped.

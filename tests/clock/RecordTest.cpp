@@ -10,6 +10,12 @@ namespace {
 class Record : public ClockFixture {
 protected:
     std::string File() { return dir + "/" + runrecord::kFileName; }
+    // From UTF-8 as such: a path made from a plain string is read in the ANSI code page on
+    // Windows, which would make the folder under another name.
+    std::filesystem::path FilePath() {
+        const std::string name = File();
+        return std::filesystem::path(std::u8string(name.begin(), name.end()));
+    }
     // The record's lines without the mark, each without its date and time.
     std::vector<std::string> Lines() {
         std::string text;
@@ -100,7 +106,7 @@ TEST_F(Record, NamesTheSideWhoseSpeechItIs) {
 TEST_F(Record, UnwritableRecordKeepsItsLinesUntilItCanBeWritten) {
     Stage(1, {{"Name", "自由辩论"}, {"Time", "0:02"}, {"Show", "2"}});
     Load(1);
-    std::filesystem::create_directory(File());
+    std::filesystem::create_directory(FilePath());
     clock->cmdStartClick();
     Tick(5);
     clock->cmdStartClick();
@@ -113,7 +119,7 @@ TEST_F(Record, UnwritableRecordKeepsItsLinesUntilItCanBeWritten) {
     EXPECT_EQ(display.recordWaiting, 2u);
     EXPECT_TRUE(clock->Timer1Enabled());
 
-    std::filesystem::remove(File());
+    std::filesystem::remove(FilePath());
     clock->RetryRecord();
     EXPECT_EQ(display.recordError, "");
     EXPECT_EQ(display.recordWaiting, 0u);

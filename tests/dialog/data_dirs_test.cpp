@@ -43,12 +43,42 @@ private slots:
         QCOMPARE(BuildSourceTree(QString()), QString());
     }
 
-    // The installation comes first; this test program was built, so the source tree follows.
-    void installationThenSourceTree() {
+    // The installation comes first, then the unpacked zip's folder beside the program; this test
+    // program was built, so the source tree follows.
+    void installationThenBesideProgramThenSourceTree() {
         const QStringList dirs = DataDirs(QStringLiteral("/opt/z/bin"), QStringLiteral("presets"));
         QCOMPARE(dirs, (QStringList{QStringLiteral("/opt/z/share/zandrel/presets"),
+                                    QStringLiteral("/opt/z/bin/presets"),
                                     QStringLiteral(ZANDREL_SOURCE_DIR "/resources/presets")}));
-        QVERIFY(QFileInfo(dirs[1]).isDir());
+        QVERIFY(QFileInfo(dirs[2]).isDir());
+    }
+
+    void settingsFolder_data() {
+        QTest::addColumn<bool>("inCurrent");
+        QTest::addColumn<bool>("besideProgram");
+        QTest::addColumn<bool>("currentWins");
+        QTest::newRow("started in its own folder") << true << true << true;
+        QTest::newRow("started elsewhere") << false << true << false;
+        QTest::newRow("a programme of its own where started") << true << false << true;
+        QTest::newRow("none anywhere: made where started") << false << false << true;
+    }
+    void settingsFolder() {
+        QFETCH(bool, inCurrent);
+        QFETCH(bool, besideProgram);
+        QFETCH(bool, currentWins);
+        QTemporaryDir current, program;
+        if (inCurrent) Write(current.filePath(QStringLiteral("kvora.ini")), "[System]\n");
+        if (besideProgram) Write(program.filePath(QStringLiteral("kvora.ini")), "[System]\n");
+        QCOMPARE(SettingsDir(current.path(), program.path()),
+                 currentWins ? current.path() : program.path());
+    }
+
+    // A folder named kvora.ini is no settings file.
+    void settingsFolderIgnoresADirectoryNamedLikeTheFile() {
+        QTemporaryDir current, program;
+        QVERIFY(QDir(current.path()).mkdir(QStringLiteral("kvora.ini")));
+        Write(program.filePath(QStringLiteral("kvora.ini")), "[System]\n");
+        QCOMPARE(SettingsDir(current.path(), program.path()), program.path());
     }
 };
 

@@ -119,7 +119,7 @@ private slots:
         QVERIFY2(w.boxes[0].text.contains(QStringLiteral("这是一个文件夹，不是文件")) &&
                      w.boxes[0].text.contains(QStringLiteral("有 1 条记录还没有写入")),
                  qPrintable(w.boxes[0].text));
-        QCOMPARE(opener.Opened().size(), 0);
+        QVERIFY(opener.Opened().isEmpty());
 
         QVERIFY(QDir().rmdir(csv));
         QTRY_VERIFY_WITH_TIMEOUT(main.RecordTag->isHidden(), 5000);
@@ -127,7 +127,7 @@ private slots:
         QCOMPARE(RecordLines(csv).size(), 1);
         main.Action_record->trigger();
         QCOMPARE(w.boxes.size(), size_t{1});
-        QTRY_COMPARE(opener.Opened().size(), 1);
+        QTRY_COMPARE(opener.Opened(), QStringList{csv});
         main.Action_stopExecute();
     }
 };

@@ -57,7 +57,9 @@ protected:
 };
 
 TEST_F(PlatformFilesTest, ChineseNamesReachTheDiskAsTheyAre) {
-    ASSERT_TRUE(runrecord::Append(dir_ + "计时记录.csv", "时间\r\n", "一,二\r\n"));
+    const runrecord::AppendResult added =
+        runrecord::Append(dir_ + "计时记录.csv", "时间\r\n", {"一,二\r\n"});
+    ASSERT_EQ(added.written, 1u) << added.error;
     EXPECT_EQ(ReadWide(L"\u8BA1\u65F6\u8BB0\u5F55.csv"), "\xEF\xBB\xBF时间\r\n一,二\r\n");
 
     SettingsFile settings(dir_ + "设置.ini");
@@ -135,9 +137,10 @@ TEST_F(PlatformFilesTest, WholeFileTellsMissingFromUnusable) {
 
 TEST_F(PlatformFilesTest, RecordLineCutShortStaysAloneOnItsLine) {
     const std::string path = dir_ + "计时记录.csv";
-    ASSERT_TRUE(runrecord::Append(path, "h\r\n", "a"));  // as if cut short
-    ASSERT_TRUE(runrecord::Append(path, "h\r\n", "b\r\n"));
-    EXPECT_EQ(ReadWide(L"\u8BA1\u65F6\u8BB0\u5F55.csv"), "\xEF\xBB\xBFh\r\na\r\nb\r\n");
+    ASSERT_EQ(runrecord::Append(path, "h\r\n", {"a"}).written, 1u);  // as if cut short
+    const runrecord::AppendResult added = runrecord::Append(path, "h\r\n", {"b\r\n", "c\r\n"});
+    ASSERT_EQ(added.written, 2u) << added.error;
+    EXPECT_EQ(ReadWide(L"\u8BA1\u65F6\u8BB0\u5F55.csv"), "\xEF\xBB\xBFh\r\na\r\nb\r\nc\r\n");
 }
 
 TEST_F(PlatformFilesTest, MadeFoldersAreWritableAndTheProbeLeavesNothing) {
