@@ -42,6 +42,14 @@ open(path, "wb").write(data)
 PY
 cp "$dir/kvora.ini" "$work/before.ini"
 
+# A Wine left from the suites just before keeps their (absent) display for every later program.
+wineserver -k 2>/dev/null || true
+Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -n 1 "$work/display")"
+
 # Wine has none of Windows' Chinese faces; the machine's stand in under their names.
 python3 - "$work/fonts.reg" <<'PY'
 import sys
@@ -58,13 +66,8 @@ text = """Windows Registry Editor Version 5.00\r
 """
 open(sys.argv[1], "wb").write(b"\xff\xfe" + text.encode("utf-16-le"))
 PY
+# Under this display: Wine's desktop process starts with the first program and keeps its display.
 wine regedit /S "Z:$work/fonts.reg" >/dev/null 2>&1 || fail "could not set Wine's font replacements"
-
-Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$work/display")"
 
 # Started from the work folder, not its own: it must still use the kvora.ini beside it.
 (cd "$work" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="Z:$work/cue.raw" \
@@ -78,7 +81,12 @@ for _ in $(seq 600); do
   kill -0 "$app_pid" 2>/dev/null || { cat "$work/wine.log"; fail "the program ended at start"; }
   sleep 0.1
 done
-[ -n "$win" ] || fail "no window appeared"
+if [ -z "$win" ]; then
+  import -window root "$shots/windows-failed.png" || true
+  for w in $(xdotool search --name . 2>/dev/null); do echo "window: $(xdotool getwindowname "$w")"; done
+  tail -n 20 "$work/wine.log"
+  fail "no window appeared"
+fi
 sleep 3
 shot() { import -window root "$shots/$1.png"; }
 shot windows-start
@@ -94,7 +102,12 @@ shot windows-running
 sleep 2
 shot windows-alarm
 sleep $((stage - alarm + 1))
-shot windows-timeout
+# The time-out blinks: of a few pictures, the fullest (largest file) shows the clock.
+for n in 1 2 3 4; do
+  import -window root "$work/timeout-$n.png"
+  sleep 0.3
+done
+cp "$(ls -S "$work"/timeout-*.png | head -n 1)" "$shots/windows-timeout.png"
 
 # Alt+F4: Windows turns it into a close request, which the program takes once nothing counts.
 xdotool windowfocus "$win" 2>/dev/null || true
@@ -146,8 +159,8 @@ else:
     if len(lines) != 3 or lines[2] != "" or not re.fullmatch(want, lines[1]):
         failures.append("record lines: %r" % lines)
 
-# The start cue on the disk driver: 44.1 kHz 16-bit stereo from the moment the device opened
-# (for that cue), so start.wav's length of sound comes first.
+# The start cue on the disk driver: 44.1 kHz 16-bit stereo from the moment the device opened,
+# silent until F5, then start.wav's length of sound before anything else.
 raw = open(os.path.join(work, "cue.raw"), "rb").read() if os.path.exists(os.path.join(work, "cue.raw")) else b""
 left = array.array("h", raw[: len(raw) // 4 * 4])[0::2]
 loud = [i for i, v in enumerate(left) if abs(v) > 64]
@@ -167,7 +180,7 @@ else:
         end = i
     length = (end - loud[0]) / 44100
     print("cue: sound from %.2f s for %.2f s (start.wav %.2f s)" % (first, length, cue_seconds))
-    if first > 0.5 or abs(length - cue_seconds) > 0.1:
+    if abs(length - cue_seconds) > 0.1:
         failures.append("the first sound is not the start cue")
 
 for f in failures:
