@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <random>
 
+#include "AtomicReplace.h"
+
 namespace {
 
 bool WriteAll(int fd, std::string_view content) {
@@ -79,7 +81,9 @@ bool RewriteInPlace(const std::string& target, std::string_view content) {
 
 bool NotAllowed(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
-bool Replace(const std::string& path, std::string_view content, bool locked) {
+}  // namespace
+
+bool atomicfile::ReplaceBytes(const std::string& path, std::string_view content, bool locked) {
     const std::string target = FileLock::TargetName(path);
     struct stat old {};
     const bool exists = stat(target.c_str(), &old) == 0;
@@ -126,20 +130,4 @@ bool Replace(const std::string& path, std::string_view content, bool locked) {
         unlink(temp.c_str());
     }
     return ok;
-}
-
-}  // namespace
-
-void ReplaceFileAtomically(const std::string& path, std::string_view bytes, const FileLock& held) {
-    if (held.TimedOut()) {
-        throw SettingsWriteError::ForLockedFile(path, held.LockName());
-    }
-    if (!Replace(path, bytes, held.Held())) {
-        throw SettingsWriteError::ForFile(path);
-    }
-}
-
-void ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
-    FileLock lock(path);
-    ReplaceFileAtomically(path, bytes, lock);
 }

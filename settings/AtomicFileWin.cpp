@@ -4,6 +4,7 @@
 #include <random>
 
 #include "AtomicFile.h"
+#include "AtomicReplace.h"
 #include "TemporaryName.h"
 #include "WidePath.h"
 
@@ -64,7 +65,9 @@ bool NotAllowed(DWORD error) {
     return error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT;
 }
 
-bool Replace(const std::string& path, std::string_view content, bool locked) {
+}  // namespace
+
+bool atomicfile::ReplaceBytes(const std::string& path, std::string_view content, bool locked) {
     const std::wstring target = widepath::Wide(path);
     const DWORD attributes = GetFileAttributesW(target.c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
@@ -101,20 +104,4 @@ bool Replace(const std::string& path, std::string_view content, bool locked) {
         return exists && NotAllowed(error) && RewriteInPlace(target, content);
     }
     return true;
-}
-
-}  // namespace
-
-void ReplaceFileAtomically(const std::string& path, std::string_view bytes, const FileLock& held) {
-    if (held.TimedOut()) {
-        throw SettingsWriteError::ForLockedFile(path, held.LockName());
-    }
-    if (!Replace(path, bytes, held.Held())) {
-        throw SettingsWriteError::ForFile(path);
-    }
-}
-
-void ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
-    FileLock lock(path);
-    ReplaceFileAtomically(path, bytes, lock);
 }
