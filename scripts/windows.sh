@@ -74,8 +74,9 @@ cmake_cross() {
     -DZANDREL_WIN_PREFIXES="$PREFIXES" -DCMAKE_PREFIX_PATH="$PREFIXES" "$@"
 }
 
-# Core, Gui and Widgets with the Windows platform plugin and the GIF and JPEG image plugins; moc,
-# rcc and uic are the machine's own (same Qt version). Bundled zlib, PNG, JPEG, PCRE2, HarfBuzz.
+# Core, Gui, Widgets and Network (plain TCP, no TLS: the server speaks to the local network only)
+# with the Windows platform plugin and the GIF and JPEG image plugins; moc, rcc and uic are the
+# machine's own (same Qt version). Bundled zlib, PNG, JPEG, PCRE2, HarfBuzz.
 build_qt() {
   local src="$1" bld="$2" prefix="$3"
   cmake_cross -S "$src" -B "$bld" -DCMAKE_INSTALL_PREFIX="$prefix" \
@@ -84,8 +85,10 @@ build_qt() {
     -DQT_GENERATE_SBOM=OFF -DFEATURE_pkg_config=OFF \
     -DINPUT_opengl=no -DFEATURE_opengl=OFF -DFEATURE_vulkan=OFF \
     -DFEATURE_directwrite3=OFF -DFEATURE_tabletevent=OFF -DFEATURE_androiddeployqt=OFF \
-    -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF \
+    -DFEATURE_sql=OFF -DFEATURE_network=ON -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF \
     -DFEATURE_testlib=OFF -DFEATURE_xml=OFF -DFEATURE_concurrent=OFF -DFEATURE_icu=OFF \
+    -DFEATURE_ssl=OFF -DFEATURE_openssl=OFF -DFEATURE_schannel=OFF -DFEATURE_gssapi=OFF \
+    -DFEATURE_libproxy=OFF -DFEATURE_brotli=OFF \
     -DFEATURE_zstd=OFF -DFEATURE_freetype=OFF -DFEATURE_fontconfig=OFF \
     -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
     -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF \
