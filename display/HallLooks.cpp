@@ -21,7 +21,7 @@ namespace sys = keys::system;
 
 // Thick enough to read from the back of a hall, thin beside the digits.
 int BarHeight(int screenH) { return std::max(4, screenH / 90); }
-int BarGap(int screenH) { return std::max(2, BarHeight(screenH) / 2); }
+int BarGap(int screenH) { return BarHeight(screenH); }
 
 }  // namespace
 
@@ -101,7 +101,8 @@ void TfrmMain::FitLoneClock() {
              lbl_limitA, lbl_limitB, label_title1, label_title2, lbl_Group})
         below(w, false);
     for (const FlatButton* button : Buttons()) below(button, false);
-    const int barSpace = barsOn_ ? BarGap(height()) + BarHeight(height()) : 0;
+    // The bar keeps clear of the button row below it by twice its gap above.
+    const int barSpace = barsOn_ ? 3 * BarGap(height()) + BarHeight(height()) : 0;
     auto fits = [&](int percent) {
         apply(percent);
         return lbl->y() + lbl->height() + barSpace <= limit;
@@ -131,20 +132,29 @@ void TfrmMain::PlaceBars() {
     const int W = width();
     const int h = BarHeight(height());
     const int gap = BarGap(height());
-    auto place = [&](ProgressBar* bar, const AALabel* clock, const AALabel* tenths) {
+    auto place = [&](ProgressBar* bar, AALabel* clock, const AALabel* tenths, int half) {
         const bool shown = barsOn_ && !clock->isHidden();
         bar->setVisible(shown);
         if (!shown) return;
-        const QRect row = clock->geometry().united(tenths->geometry());
-        const int top = row.bottom() + 1 + gap;
-        if (loneClock_)
+        // Where the clock ends without its overtime sign: "+12:34" drawn smaller to fit must not
+        // pull the bar up with it.
+        QString counting = clock->caption();
+        if (counting.startsWith(u'+')) counting.remove(0, 1);
+        const int bottom =
+            std::max(clock->y() + std::max(clock->height(), clock->heightFor(counting)),
+                     tenths->geometry().bottom() + 1);
+        const int top = bottom + gap;
+        // The clocks are centred in their halves (the whole width for one), so bars of the same
+        // length centred there sit under them and mirror each other.
+        if (half < 0)
             bar->setGeometry(W / 20, top, W - 2 * (W / 20), h);
         else
-            bar->setGeometry(row.x(), top, row.width(), h);
+            bar->setGeometry(half * (W / 2) + W / 40, top, W / 2 - 2 * (W / 40), h);
         bar->raise();
     };
-    place(BarA, lbl, l_ms_a);
-    place(BarB, lbl1, l_ms_b);
+    const bool two = !lbl1->isHidden();
+    place(BarA, lbl, l_ms_a, two ? 0 : -1);
+    place(BarB, lbl1, l_ms_b, 1);
 }
 
 void TfrmMain::UpdateBarColors() {

@@ -61,6 +61,10 @@ void AALabel::setFigureBox(bool on) {
 
 int AALabel::naturalWidth() { return renderer_.Size(caption_, look_).width(); }
 
+int AALabel::heightFor(const QString& caption) {
+    return renderer_.Size(caption, Fitted(caption, look_)).height();
+}
+
 LabelLook AALabel::Fitted(const QString& caption, const LabelLook& look) {
     if (maxWidth_ <= 0) return look;
     const int width = renderer_.Size(caption, look).width();

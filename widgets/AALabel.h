@@ -36,6 +36,8 @@ public:
     void setMaxWidth(int pixels);
     // The caption's width at the look's own size, whatever the limit.
     int naturalWidth();
+    // The height `caption` would be drawn at under the width limit.
+    int heightFor(const QString& caption);
     // The size the caption is drawn at: the look's, or less under the width limit.
     int shownFontSize() const { return shownSize_; }
 

@@ -43,8 +43,13 @@ void FlatButton::paintEvent(QPaintEvent*) {
     p.fillRect(r, currentFillColor());
     p.setPen(border_);
     p.drawRect(r.adjusted(0, 0, -1, -1));
-    p.setPen(isEnabled() ? palette().color(QPalette::Active, QPalette::ButtonText)
-                         : palette().color(QPalette::Disabled, QPalette::ButtonText));
+    // A disabled caption is the active one faded halfway into the face: still readable from
+    // the operator's seat, plainly not a button to press.
+    const QColor ink = palette().color(QPalette::Active, QPalette::ButtonText);
+    const QColor face = currentFillColor();
+    p.setPen(isEnabled() ? ink
+                         : QColor((ink.red() + face.red()) / 2, (ink.green() + face.green()) / 2,
+                                  (ink.blue() + face.blue()) / 2));
     // A pressed button's caption sinks by a pixel: the only sign of the press on a flat face.
     const QRect textRect = isDown() ? r.translated(1, 1) : r;
     p.drawText(textRect, Qt::AlignCenter, text());

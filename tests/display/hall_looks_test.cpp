@@ -199,6 +199,10 @@ void HallLooksTest::barsShowTheTimeLeft() {
     QVERIFY(!m.BarA->isHidden() && !m.BarB->isHidden());
     QVERIFY(m.BarA->geometry().right() < m.width() / 2);
     QVERIFY(m.BarB->x() >= m.width() / 2);
+    // Under clocks centred in their halves the bars mirror each other.
+    QCOMPARE(m.BarA->x(), m.width() - 1 - m.BarB->geometry().right());
+    QCOMPARE(m.BarA->width(), m.BarB->width());
+    const int barTop = m.BarB->y();
     m.cmdStartClick();
     m.cmdStartClick();  // side B's turn
     for (int i = 0; i < 15; ++i) m.Engine().Tick(Side::B);
@@ -206,6 +210,8 @@ void HallLooksTest::barsShowTheTimeLeft() {
     QCOMPARE(FilledColumns(m.BarA), m.BarA->width());
     for (int i = 0; i < 25; ++i) m.Engine().Tick(Side::B);
     QVERIFY(m.lbl1->caption().startsWith(u'+'));
+    // The wider overtime caption is drawn smaller; the bar stays where it was.
+    QCOMPARE(m.BarB->y(), barTop);
     LabelLook over;
     ReadStoredFont(m.Settings(), over, keys::look::kOver, "");
     QCOMPARE(m.BarB->color(), ColorFromStored(over.FontColor));
