@@ -11,6 +11,7 @@ PACKAGES=(
   fonts-arphic-uming fonts-arphic-ukai fonts-wqy-microhei
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool x11-apps imagemagick
+  chromium chromium-driver python3-selenium
   dpkg-dev lintian
 )
 
