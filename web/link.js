@@ -7,7 +7,8 @@ const ZandrelLink = (() => {
     const LOST_AFTER_MS = 5000;
     const RENEW_MS = 30000;
     const SAMPLES_KEPT = 8;
-    const BURST = [0, 60, 120, 180, 240, 300];
+    // Spread out, so that one slow stretch of the network does not spoil them all.
+    const BURST = [0, 150, 300, 450, 600, 750, 900, 1050];
     const BACKOFF_MS = [100, 250, 500, 1000, 2000];
 
     // Tenths of a second as the hall shows them: "m:ss.t", overtime "+m:ss.t".

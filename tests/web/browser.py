@@ -70,27 +70,25 @@ def wait_for(predicate, timeout, what, interval=0.05):
     raise AssertionError("timed out waiting for %s (last: %r)" % (what, last))
 
 
-def short_programme(source_dir, dest, port, stages=None, extra_network=()):
-    """Writes a kvora.ini for a short programme into dest: the sample's look, the given stages
-    (a list of ini lines in the [Group] section, UTF-8 text), the network switched on."""
+def short_programme(source_dir, dest, port, stages, extra_network=()):
+    """Writes a kvora.ini into dest: the sample's looks, the given stages in place of its
+    programme (ini lines of [Group], UTF-8 text) and the network switched on at port."""
+    import re
     sample = os.path.join(source_dir, "resources", "examples", "kvora.ini")
-    text = open(sample, "rb").read().decode("gb18030")
-    lines = text.split("\r\n")
+    lines = open(sample, "rb").read().decode("gb18030").split("\r\n")
+    stage_key = re.compile(r"^[A-Za-z_]+[0-9]+\s*=")
     out = []
     section = None
     for line in lines:
         if line.startswith("["):
-            section = line.strip("[]").strip()
-            if section == "Group" and stages is not None:
-                out.append(line)
+            section = line.strip().strip("[]").upper()
+            if section == "NETWORK":
+                continue
+            out.append(line)
+            if section == "GROUP":
                 out.extend(stages)
-                out.append("")
-                continue
-            if section.upper() == "NETWORK":
-                continue
-        elif section == "Group" and stages is not None:
             continue
-        elif section is not None and section.upper() == "NETWORK":
+        if section == "NETWORK" or (section == "GROUP" and stage_key.match(line)):
             continue
         out.append(line)
     while out and out[-1] == "":
@@ -181,3 +179,58 @@ def run(main):
         print("SKIP: %s" % e)
         sys.exit(SKIP)
     sys.exit(1 if failures else 0)
+
+
+def page_clock(driver, samples=15):
+    """(offset, uncertainty): monotonic ms = the page's performance.now() + offset, bracketed by
+    this process's clock around a script call (both are the machine's monotonic clock)."""
+    best = None
+    for _ in range(samples):
+        before = time.monotonic() * 1000
+        now = driver.execute_script("return performance.now()")
+        after = time.monotonic() * 1000
+        half = (after - before) / 2
+        if best is None or half < best[1]:
+            best = ((before + after) / 2 - now, half)
+    return best
+
+
+def api_state(port):
+    import json
+    import urllib.request
+    with urllib.request.urlopen("http://127.0.0.1:%d/api/state" % port, timeout=5) as r:
+        return json.loads(r.read().decode())
+
+
+def api_command(port, body, token=None):
+    """POSTs a command; (HTTP status, answer as a dict)."""
+    import json
+    import urllib.error
+    import urllib.request
+    headers = {"Content-Type": "application/json"}
+    if token:
+        headers["Authorization"] = "Bearer " + token
+    req = urllib.request.Request("http://127.0.0.1:%d/api/command" % port,
+                                 data=json.dumps(body).encode(), headers=headers, method="POST")
+    try:
+        with urllib.request.urlopen(req, timeout=5) as r:
+            return r.status, json.loads(r.read().decode() or "{}")
+    except urllib.error.HTTPError as e:
+        text = e.read().decode()
+        try:
+            return e.code, json.loads(text)
+        except ValueError:
+            return e.code, {"raw": text}
+
+
+def tenths_at(clock, server_ms):
+    """What a snapshot's clock shows at a server time, as the protocol defines it."""
+    if not clock["counting"]:
+        return clock["left"]
+    elapsed = max(0, server_ms - clock["anchor"])
+    return clock["left"] - int(elapsed // 100)
+
+
+def format_tenths(t):
+    a = abs(t)
+    return "%s%d:%02d.%d" % ("+" if t < 0 else "", a // 600, (a // 10) % 60, a % 10)
