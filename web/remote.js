@@ -66,8 +66,11 @@
         onLost: showConnection,
     });
 
+    let shownUp = null;
+
     function showConnection() {
         const up = link.open() && !link.lost;
+        shownUp = up;
         conn.textContent = up ? "已连接" : (link.lost ? "连接中断" : "连接中…");
         conn.classList.toggle("down", !up);
         for (const b of document.querySelectorAll("#control button")) b.disabled = !up;
@@ -207,6 +210,7 @@
     }
 
     function frame() {
+        if ((link.open() && !link.lost) !== shownUp) showConnection();
         if (state && !link.lost) {
             const serverNow = link.serverNow();
             const list = state.clocks || [];
