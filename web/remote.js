@@ -19,6 +19,7 @@
         not_now: "现在不能执行",
         unknown_command: "计时器不认识这个命令",
         bad_request: "请求无效",
+        bad_json: "请求无效",
     };
 
     const $ = (id) => document.getElementById(id);

@@ -72,7 +72,8 @@ def wait_for(predicate, timeout, what, interval=0.05):
 
 def short_programme(source_dir, dest, port, stages, extra_network=()):
     """Writes a kvora.ini into dest: the sample's looks, the given stages in place of its
-    programme (ini lines of [Group], UTF-8 text) and the network switched on at port."""
+    programme (ini lines of [Group], UTF-8 text; None keeps the sample's) and the network
+    switched on at port."""
     import re
     sample = os.path.join(source_dir, "resources", "examples", "kvora.ini")
     lines = open(sample, "rb").read().decode("gb18030").split("\r\n")
@@ -85,10 +86,11 @@ def short_programme(source_dir, dest, port, stages, extra_network=()):
             if section == "NETWORK":
                 continue
             out.append(line)
-            if section == "GROUP":
+            if section == "GROUP" and stages is not None:
                 out.extend(stages)
             continue
-        if section == "NETWORK" or (section == "GROUP" and stage_key.match(line)):
+        if section == "NETWORK" or (section == "GROUP" and stages is not None and
+                                    stage_key.match(line)):
             continue
         out.append(line)
     while out and out[-1] == "":
