@@ -95,18 +95,23 @@
     }
 
     // The largest digits that fit the clock's box, measured on the shape of the text so that
-    // the size holds still while the digits change.
+    // the size holds still while the digits change. Two clocks share the smaller size, as the
+    // hall's do.
     function fit() {
-        for (const el of clocks) {
-            if (el.root.hidden || el.text === null) continue;
+        let scale = Infinity;
+        const shown = clocks.filter((el) => !el.root.hidden && el.text !== null);
+        for (const el of shown) {
             const box = el.root;
             const room = box.clientHeight - el.side.offsetHeight - el.turns.offsetHeight;
             el.time.style.fontSize = "100px";
             const w = el.time.scrollWidth;
             const h = el.time.scrollHeight;
             if (w === 0 || h === 0) continue;
-            const scale = Math.min((box.clientWidth * 0.94) / w, (room * 0.92) / h);
-            el.time.style.fontSize = Math.max(8, Math.floor(100 * scale)) + "px";
+            scale = Math.min(scale, (box.clientWidth * 0.94) / w, (room * 0.92) / h);
+        }
+        if (scale !== Infinity) {
+            const size = Math.max(8, Math.floor(100 * scale)) + "px";
+            for (const el of shown) el.time.style.fontSize = size;
         }
         fitNeeded = false;
     }
