@@ -56,7 +56,6 @@
     function apply(s) {
         const previous = state;
         state = s;
-        view.state = s;
         hall.classList.remove("waiting-for-state");
         const background = safeColor(s.background, "#101e3c");
         document.body.style.backgroundColor = background;
@@ -141,6 +140,7 @@
             view.shown = clocks[main].text || "";
             view.shownAt = now;
             view.serverNow = serverNow;
+            view.state = state; // the snapshot this frame was drawn from
         }
         view.offset = link.offset;
         view.rtt = link.rtt;

@@ -104,7 +104,7 @@ class Timer:
     """The real program in a folder of its own, off any real screen and sound device."""
 
     def __init__(self, exe, folder, port, args=("--show-pin",), env=None):
-        self.exe = exe
+        self.exe = os.path.abspath(exe)
         self.folder = folder
         self.port = port
         self.args = list(args)

@@ -43,6 +43,9 @@ def main():
         assert status == 401, "a wrong PIN on the API: %d %r" % (status, answer)
         assert browser.api_state(port)["run"] == "ready", "a command with a wrong PIN acted"
 
+        driver.get(timer.url("/remote"))
+        wait_for(lambda: find("#conn").text == "已连接", 5, "the remote to connect")
+
         def pin(value):
             driver.execute_script("document.getElementById('pair-message').textContent = ''")
             box = find("#pin")
