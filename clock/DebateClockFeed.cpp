@@ -86,6 +86,8 @@ ClockSnapshot DebateClock::Snapshot() const {
     snap.run = Phase();
     snap.paused = paused_;
     snap.mute = muted_;
+    snap.sideNames = {sideNameA_, sideNameB_};
+    snap.addZero = state_.AddZero;
     return snap;
 }
 

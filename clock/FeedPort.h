@@ -52,12 +52,17 @@ struct ClockSnapshot {
     RunPhase run = RunPhase::Ready;
     bool paused = false;
     bool mute = false;
-    std::array<ClockFace, 2> clocks;  // lbl (side A's, the shared and the lone clock), lbl1
+    std::array<std::string, 2> sideNames;  // side A's and side B's, as stored
+    bool addZero = true;                   // minutes shown with two digits ([TIMELABEL] AddZero)
+    std::array<ClockFace, 2> clocks;       // lbl (side A's, the shared and the lone clock), lbl1
 
     int StageCount() const { return static_cast<int>(stages.size()); }
     // The same picture for a reader that draws time from the anchors.
     bool SameAs(const ClockSnapshot& other) const;
 };
+
+// "03:00.0" or "+0:07.5": a clock's text at `left` tenths, as the hall shows it with its tenths.
+std::string ClockFaceText(const ClockFace& face, int64_t left, bool addZero);
 
 // The feed of what is shown: a narrow one-way port beside the DisplayPort. The engine hands a
 // complete snapshot on every change (never on a plain tick); readers draw time from the anchors.
