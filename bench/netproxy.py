@@ -6,24 +6,27 @@
 Starts the timer (offscreen, dummy sound) on a two-clock stage and a proxy in front of it that
 holds every chunk 5 ms plus an exponential jitter (mean 20 ms) each way, in order, as a congested
 Wi-Fi would. Then, all at once: <views> WebSocket views straight on the timer, one audience view
-in headless Chromium and one phone remote in another, both through the proxy. The remote taps
-开始/切换 every 400 ms while the audience view is read as fast as the driver allows. Prints:
+in headless Chromium and one phone remote in another, both through the proxy. Prints:
 
-- view: how far the digits the browser draws are from the timer's own at the instant of the
-  frame, in ms of the timer's clock (0 while the drawn tenth is the one the timer shows). The page
-  reads its time from performance.now(); the timer from steady_clock; both are the machine's
-  monotonic clock, so the true offset is known here to the bracket of a script call.
+- view: while the remote hands the turn over every 2 s, how far the picture each frame of the
+  browser draws is from the timer's own at the frame's instant: the page's clock error, plus,
+  while a change has not reached the page, the time since that change. The page reads
+  performance.now(), the timer steady_clock; both are the machine's monotonic clock, so the true
+  offset is known here to the bracket of a script call. Also checked: every frame's digits are
+  the ones its own snapshot gives at its own clock.
 - broadcast: from a change in the timer (the snapshot's serverTime) to its arrival at each of the
-  direct views, p50/p99/max over views x changes.
-- command: from the tap in the remote page to the timer's change, through the proxy, p50/p95.
-- duplicates: 1,000 commands through the proxy, each seq sent more than once and reordered
-  nearby; the switches the timer made against the number of distinct rising seqs.
+  direct views, p50/p99/max over views x changes; the burst of duplicates apart.
+- command: from the tap in the remote page to the timer's change, 75 taps 400 ms apart, through
+  the proxy and then straight to the timer.
+- duplicates: 1,000 commands through the proxy, seqs sent more than once and reordered nearby;
+  the switches the timer made against the number of seqs above all before them in send order.
 """
 
 import argparse
 import asyncio
 import bisect
 import json
+import math
 import multiprocessing
 import os
 import random
@@ -121,6 +124,7 @@ def fanout_main(port, views, ready, stop, results):
     for i, c in enumerate(clients):
         sel.register(c.sock, selectors.EVENT_READ, i)
     log = [[] for _ in clients]
+    ended = 0
     ready.set()
     while not stop.is_set():
         for key, _ in sel.select(0.1):
@@ -128,26 +132,37 @@ def fanout_main(port, views, ready, stop, results):
                 data = key.fileobj.recv(65536)
             except BlockingIOError:
                 continue
+            except ConnectionError:
+                data = b""
             at = time.monotonic() * 1000
-            if data:
-                log[key.data].append((at, data))
-            else:
+            if not data:
                 sel.unregister(key.fileobj)
-    # Parsed after the run: a message counts as arrived with the chunk that completed it.
+                ended += 1
+                continue
+            # Frames are split here, the JSON read after the run: a message counts as arrived
+            # with the chunk that completed it.
+            c = clients[key.data]
+            for opcode, payload in c.reader.feed(data):
+                if opcode == 1:
+                    log[key.data].append((at, payload))
+                elif opcode == 9:  # answered, or the timer drops the view as gone
+                    c.sock.setblocking(True)
+                    c.sock.sendall(wsclient.frame(payload, opcode=10))
+                    c.sock.setblocking(False)
+                elif opcode == 8:
+                    log[key.data].append((at, None))
     out = []
     dropped = 0
     for i, c in enumerate(clients):
-        reader = c.reader
-        for at, data in log[i]:
-            for opcode, payload in reader.feed(data):
-                if opcode == 8:
-                    dropped += 1
-                elif opcode == 1:
-                    msg = json.loads(payload.decode())
-                    if msg.get("type") == "state":
-                        out.append((i, at, msg["serverTime"]))
+        for at, payload in log[i]:
+            if payload is None:
+                dropped += 1
+                continue
+            msg = json.loads(payload.decode())
+            if msg.get("type") == "state":
+                out.append((i, at, msg["serverTime"]))
         c.sock.close()
-    results.put({"states": out, "closed": dropped})
+    results.put({"states": out, "closed": dropped + ended})
 
 
 # ---- the feed as the timer tells it (a thread: only serverTime matters here) ----
@@ -187,24 +202,61 @@ def drawn_at(clock, server_ms):
     return t
 
 
-def view_error(feed, server_ms, drawn):
-    """ms between the frame's instant and the nearest instant at which the timer showed the same
-    digits on every clock (0 when they are the timer's at that instant), searched to 1 s."""
-    def same(t):
-        s = feed.at(t)
-        if s is None:
-            return False
-        return all(not c["shown"] or browser.format_tenths(drawn_at(c, t)) == drawn[i]
-                   for i, c in enumerate(s["clocks"]))
-    for d in range(0, 1001):
-        if same(server_ms - d) or same(server_ms + d):
-            return d
-    return 1000
+def view_error(feed, frame_ms, page_ms, page_state_time, drawn):
+    """(error ms, digits as the page's own state says): how far the picture the page drew is from
+    the timer's own at the frame's instant: the page's clock error, plus, while a change of the
+    timer has not reached the page yet, the time since that change."""
+    i = bisect.bisect_right(feed.times, page_state_time) - 1
+    if i < 0:
+        return None, False
+    state = feed.snapshots[i]
+    stale = 0.0
+    if i + 1 < len(feed.times) and feed.times[i + 1] <= frame_ms:
+        stale = frame_ms - feed.times[i + 1]
+    consistent = all(not c["shown"] or browser.format_tenths(drawn_at(c, page_ms)) == drawn[k]
+                     for k, c in enumerate(state["clocks"]))
+    return abs(page_ms - frame_ms) + stale, consistent
+
+
+def pair_remote(remote, base, pin):
+    remote.get(base + "/remote")
+    browser.wait_for(lambda: remote.execute_script(
+        "return document.getElementById('conn').textContent === '已连接'"), 10, "remote")
+    remote.execute_script(
+        "document.getElementById('pin').value = arguments[0];"
+        "document.getElementById('pair').click();", pin)
+    browser.wait_for(lambda: remote.execute_script("return window.zandrelRemote.paired"),
+                     10, "pairing")
+
+
+def tap_latencies(feed, sent, to_server, slack):
+    """ms from each tap (page time + to_server) to the first change of the run or the speaking
+    clock after it and before the next tap; and the taps with no change."""
+    feed.at(0)
+    changes = []
+    previous = None
+    for s in list(feed.snapshots):
+        key = (s["run"], s["speaking"])
+        if previous is not None and key != previous:
+            changes.append(s["serverTime"])
+        previous = key
+    out = []
+    unmatched = 0
+    taps = [t["at"] + to_server for t in sent]
+    for k, tap in enumerate(taps):
+        limit = taps[k + 1] if k + 1 < len(taps) else float("inf")
+        hit = next((c for c in changes if tap - slack <= c < limit), None)
+        if hit is None:
+            unmatched += 1
+        else:
+            out.append(hit - tap)
+    return out, unmatched
 
 
 READ_VIEW = """
 const v = window.zandrelView;
-return [v.shownAt, v.clocks[0], v.clocks[1], v.offset];
+return [v.shownAt, v.clocks[0], v.clocks[1], v.offset, v.serverNow,
+        v.state ? v.state.serverTime : null];
 """
 
 
@@ -212,7 +264,9 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("exe")
     ap.add_argument("--views", type=int, default=200)
-    ap.add_argument("--seconds", type=float, default=30)
+    ap.add_argument("--seconds", type=float, default=30, help="of reading the view")
+    ap.add_argument("--switch-every", type=float, default=2, help="s between turns, meanwhile")
+    ap.add_argument("--taps", type=int, default=75, help="taps for the command figures")
     ap.add_argument("--delay", type=float, default=5, help="one-way delay, ms")
     ap.add_argument("--jitter", type=float, default=20, help="mean of the exponential jitter, ms")
     ap.add_argument("--duplicates", type=int, default=1000)
@@ -253,61 +307,75 @@ def main():
         view.get(proxied + "/")
         remote = browser.chromium(390, 844, mobile=True)
         drivers.append(remote)
-        remote.get(proxied + "/remote")
-        browser.wait_for(lambda: remote.execute_script(
-            "return document.getElementById('conn').textContent === '已连接'"), 10, "remote")
-        remote.execute_script(
-            "document.getElementById('pin').value = arguments[0];"
-            "document.getElementById('pair').click();", timer.pin)
-        browser.wait_for(lambda: remote.execute_script("return window.zandrelRemote.paired"),
-                         10, "pairing")
+        pair_remote(remote, proxied, timer.pin)
         view_offset, view_bracket = browser.page_clock(view)
         remote_offset, remote_bracket = browser.page_clock(remote)
         # Let the views' clock offset settle on the burst of pings.
         time.sleep(2.5)
 
-        samples = []
-        presses = 0
-        end = time.monotonic() + args.seconds
-        next_press = time.monotonic()
-        first_press_server = None
-        while time.monotonic() < end:
-            if time.monotonic() >= next_press:
-                remote.execute_script(
-                    "document.querySelector('#buttons [data-command=\"start\"]').click()")
-                presses += 1
-                next_press += 0.4
-            shown_at, c0, c1, page_offset = view.execute_script(READ_VIEW)
-            if shown_at:
-                samples.append((shown_at, [c0, c1], page_offset))
-        time.sleep(1)
-        sent = remote.execute_script("return window.zandrelRemote.sent")
-        acks = remote.execute_script("return window.zandrelRemote.acks")
+        steady_from = time.monotonic() * 1000 + feed.offset
 
-        # Views: the digits at the frame against the timer's at that instant.
+        def phase(seconds, tap_every, read_view):
+            """Taps 开始/切换 every tap_every s for seconds s, reading the view meanwhile."""
+            samples = []
+            end = time.monotonic() + seconds
+            next_tap = time.monotonic()
+            while time.monotonic() < end:
+                if time.monotonic() >= next_tap:
+                    remote.execute_script(
+                        "document.querySelector('#buttons [data-command=\"start\"]').click()")
+                    next_tap += tap_every
+                if read_view:
+                    shown_at, c0, c1, offset, page_ms, state_time = view.execute_script(READ_VIEW)
+                    if shown_at and state_time is not None:
+                        samples.append((shown_at, [c0, c1], offset, page_ms, state_time))
+                # The frames come every 16 ms; leave the machine to the timer.
+                time.sleep(0.005 if read_view else 0.02)
+            return samples
+
+        # The view through a brisk free debate (a switch every 2 s); then the taps for the
+        # command figures as fast as the remote's one-press rule lets a hand go.
+        samples = phase(args.seconds, args.switch_every, True)
+        taps_before = len(remote.execute_script("return window.zandrelRemote.sent"))
+        acks_before = len(remote.execute_script("return window.zandrelRemote.acks"))
+        phase(args.taps * 0.4, 0.4, False)
+        time.sleep(1)
+        steady_to = time.monotonic() * 1000 + feed.offset
+        sent = remote.execute_script("return window.zandrelRemote.sent")[taps_before:]
+        acks = remote.execute_script("return window.zandrelRemote.acks")[acks_before:]
+        presses = len(sent)
+
+        # Views: the picture of each frame read against the timer's at that instant.
+        feed.at(0)  # brings the index of times up to date
         to_server_view = view_offset + feed.offset
         errors = []
         offset_errors = []
-        for shown_at, drawn, page_offset in samples:
-            server_ms = shown_at + to_server_view
-            errors.append(view_error(feed, server_ms, drawn))
-            if page_offset is not None:
-                offset_errors.append(abs(page_offset - to_server_view))
+        inconsistent = 0
+        for shown_at, drawn, page_offset, page_ms, state_time in samples:
+            error, consistent = view_error(feed, shown_at + to_server_view, page_ms, state_time,
+                                           drawn)
+            if error is None:
+                continue
+            errors.append(error)
+            inconsistent += not consistent
+            offset_errors.append(abs(page_offset - to_server_view))
 
         # Commands: each tap against the change it made (the taps switch the speaking clock).
-        to_server_remote = remote_offset + feed.offset
-        changes = []
-        previous = None
-        for s in feed.snapshots:
-            key = (s["run"], s["speaking"])
-            if previous is not None and key != previous:
-                changes.append(s)
-            previous = key
-        first_press_server = sent[0]["at"] + to_server_remote if sent else 0
-        changes = [c for c in changes if c["serverTime"] >= first_press_server - 1]
-        command_ms = []
-        for tap, change in zip(sent, changes):
-            command_ms.append(change["serverTime"] - (tap["at"] + to_server_remote))
+        command_ms, unmatched = tap_latencies(feed, sent, remote_offset + feed.offset,
+                                              view_bracket + remote_bracket)
+
+        # The same taps straight to the timer: what the proxy's delay leaves out.
+        direct = "http://127.0.0.1:%d" % port
+        pair_remote(remote, direct, timer.pin)
+        direct_offset, direct_bracket = browser.page_clock(remote)
+        for _ in range(25):
+            remote.execute_script(
+                "document.querySelector('#buttons [data-command=\"start\"]').click()")
+            time.sleep(0.4)
+        time.sleep(0.5)
+        direct_ms, direct_unmatched = tap_latencies(
+            feed, remote.execute_script("return window.zandrelRemote.sent"),
+            direct_offset + feed.offset, direct_bracket)
 
         # Duplicates and reordering through the proxy.
         dup = wsclient.Client(proxy_port)
@@ -328,6 +396,7 @@ def main():
                 highest = s
                 rising += 1
         before = len(feed.snapshots)
+        burst_from = time.monotonic() * 1000 + feed.offset
         for s in order:
             dup.send({"type": "command", "token": token, "client": "duplicates", "seq": s,
                       "command": "start"})
@@ -352,24 +421,34 @@ def main():
 
         fan_stop.set()
         fan = fan_results.get(timeout=60)
-        broadcast = [at + feed.offset - server_time for _, at, server_time in fan["states"]]
+        # The taps' changes and the burst of duplicates apart: the burst queues by design.
+        steady = [at + feed.offset - t for _, at, t in fan["states"] if steady_from <= t <= steady_to]
+        burst = [at + feed.offset - t for _, at, t in fan["states"] if t >= burst_from]
 
-        print("delay proxy: %.0f ms + exponential jitter, mean %.0f ms, each way" % (
-            args.delay, args.jitter))
+        print("delay proxy: %.0f ms + exponential jitter, mean %.0f ms, each way "
+              "(one way alone: p50 %.1f ms, p95 %.1f ms)" % (
+                  args.delay, args.jitter, args.delay + args.jitter * math.log(2),
+                  args.delay + args.jitter * math.log(20)))
         print("true offsets: browser view +-%.2f ms, remote +-%.2f ms, feed rtt %.2f ms" % (
             view_bracket, remote_bracket, feed.rtt))
-        print("view (%d frames read): error p50 %.0f ms, p95 %.0f ms, max %.0f ms; "
-              "its clock offset off by p95 %.1f ms" % (
-                  len(errors), percentile(errors, 50), percentile(errors, 95), max(errors),
-                  percentile(offset_errors, 95)))
-        print("broadcast to %d direct views (%d arrivals, %d closed): p50 %.1f ms, p99 %.1f ms, "
-              "max %.1f ms" % (args.views, len(broadcast), fan["closed"],
-                               percentile(broadcast, 50), percentile(broadcast, 99),
-                               max(broadcast) if broadcast else float("nan")))
-        print("command, tap to change through the proxy (%d taps, %d changes, %d acks): "
-              "p50 %.0f ms, p95 %.0f ms, max %.0f ms" % (
-                  presses, len(changes), len(acks), percentile(command_ms, 50),
+        print("view, a turn every %.1f s (%d frames read, %d drawn otherwise than their own snapshot says): "
+              "error p50 %.1f ms, p95 %.1f ms, p99 %.1f ms, max %.1f ms; clock offset alone "
+              "p95 %.1f ms" % (
+                  args.switch_every, len(errors), inconsistent, percentile(errors, 50), percentile(errors, 95),
+                  percentile(errors, 99), max(errors), percentile(offset_errors, 95)))
+        for what, values in (("taps", steady), ("duplicates burst", burst)):
+            print("broadcast to %d direct views, %s (%d arrivals, %d closed): p50 %.1f ms, "
+                  "p99 %.1f ms, max %.1f ms" % (
+                      args.views, what, len(values), fan["closed"], percentile(values, 50),
+                      percentile(values, 99), max(values) if values else float("nan")))
+        print("command, tap to change through the proxy (%d taps, %d without a change, %d acks):"
+              " p50 %.0f ms, p95 %.0f ms, max %.0f ms" % (
+                  presses, unmatched, len(acks), percentile(command_ms, 50),
                   percentile(command_ms, 95), max(command_ms) if command_ms else float("nan")))
+        print("command, tap to change straight to the timer (%d taps, %d without a change): "
+              "p50 %.1f ms, p95 %.1f ms, max %.1f ms" % (
+                  len(direct_ms) + direct_unmatched, direct_unmatched, percentile(direct_ms, 50),
+                  percentile(direct_ms, 95), max(direct_ms) if direct_ms else float("nan")))
         print("duplicates: %d commands, %d distinct seqs, %d rising in send order; %d acks, "
               "%d acted, %d switches, extra switches %d" % (
                   len(order), distinct, rising, len(dup_acks), acted, switches,

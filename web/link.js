@@ -7,6 +7,7 @@ const ZandrelLink = (() => {
     const LOST_AFTER_MS = 5000;
     const RENEW_MS = 30000;
     const SAMPLES_KEPT = 8;
+    const FLOOR_WINDOW_MS = 60000;
     // Spread out, so that one slow stretch of the network does not spoil them all.
     const BURST = [0, 150, 300, 450, 600, 750, 900, 1050];
     const BACKOFF_MS = [100, 250, 500, 1000, 2000];
@@ -45,7 +46,8 @@ const ZandrelLink = (() => {
             this.handlers = handlers;
             this.samples = [];
             this.offset = null; // server ms - performance.now()
-            this.fresh = true;
+            this.ntp = null; // the offset of the lowest round trip of the last samples
+            this.floors = [];
             this.rtt = null;
             this.lastMessageAt = performance.now();
             this.connectedAt = this.lastMessageAt;
@@ -76,8 +78,11 @@ const ZandrelLink = (() => {
             ws.onopen = () => {
                 if (ws !== this.socket) return;
                 this.attempt = 0;
-                // A timer started again may count from another origin.
-                this.fresh = true;
+                // A timer started again may count from another origin: the offset is found
+                // anew, and the old one holds until the first message.
+                this.ntp = null;
+                this.rtt = null;
+                this.floors = [];
                 this.samples = [];
                 this.pending.clear();
                 for (const at of BURST) this.later(() => this.ping(ws), at);
@@ -140,15 +145,36 @@ const ZandrelLink = (() => {
             this.pending.delete(msg.t0);
             const rtt = (t3 - t0) - (msg.t2 - msg.t1);
             const offset = ((msg.t1 - t0) + (msg.t2 - t3)) / 2;
-            this.samples.push({rtt: rtt, offset: offset});
+            this.samples.push({rtt: rtt, offset: offset, ceiling: msg.t1 - t0});
             if (this.samples.length > SAMPLES_KEPT) this.samples.shift();
             let best = this.samples[0];
             for (const s of this.samples) {
                 if (s.rtt < best.rtt) best = s;
             }
-            this.offset = best.offset;
+            this.ntp = best.offset;
             this.rtt = best.rtt;
-            this.fresh = false;
+            this.bound(t3, msg.t2);
+        }
+
+        // Whatever the timer stamped was stamped before it arrived here, so its time less the
+        // arrival is a floor under the offset; a ping's t1 less its t0 is a ceiling. The lowest
+        // round trip's offset is held between them: only an uneven network puts it outside.
+        bound(arrival, serverTime) {
+            this.floors.push({at: arrival, value: serverTime - arrival});
+            while (this.floors.length > 512 ||
+                   (this.floors.length && arrival - this.floors[0].at > FLOOR_WINDOW_MS)) {
+                this.floors.shift();
+            }
+            let floor = -Infinity;
+            for (const f of this.floors) floor = Math.max(floor, f.value);
+            if (this.ntp === null) {
+                // No ping answered yet: the newest floor is the best guess there is.
+                this.offset = floor;
+                return;
+            }
+            let ceiling = Infinity;
+            for (const s of this.samples) ceiling = Math.min(ceiling, s.ceiling);
+            this.offset = floor <= ceiling ? Math.min(Math.max(this.ntp, floor), ceiling) : this.ntp;
         }
 
         receive(text) {
@@ -161,12 +187,7 @@ const ZandrelLink = (() => {
             }
             if (msg === null || typeof msg !== "object") return;
             this.lastMessageAt = now;
-            // Until the first answer to a ping, the message's own time is the best guess.
-            if (this.fresh && typeof msg.serverTime === "number") {
-                this.offset = msg.serverTime - now;
-                this.rtt = null;
-                this.fresh = false;
-            }
+            if (typeof msg.serverTime === "number") this.bound(now, msg.serverTime);
             if (msg.type === "pong") {
                 this.pong(msg, now);
             } else if (msg.type === "state" && msg.v === 1) {

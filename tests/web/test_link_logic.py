@@ -68,14 +68,24 @@ def main():
         result = js("""(() => {
             const link = Object.create(ZandrelLink.Link.prototype);
             link.samples = [];
+            link.floors = [];
+            link.ntp = null;
             link.pending = new Map();
-            return arguments[0].map((p) => {
+            const out = arguments[0].map((p) => {
                 link.pong({t0: p.t0, t1: p.t1, t2: p.t2}, p.t3);
                 return [link.offset, link.rtt];
             });
+            // A state that took less than the chosen sample's half: the offset rises to it.
+            link.bound(20000, 20000 + 5000.8);
+            out.push([link.offset, link.rtt]);
+            // A floor above the ceiling (a clock that jumped): no clamping on nonsense.
+            link.bound(20100, 20100 + 5002);
+            out.push([link.offset, link.rtt]);
+            return out;
         })()""", pongs)
-        # After the first sample: its own figures. After all ten: (3, 2) is the best left.
-        expected = {0: (5000.0, 1.0), 9: (5000.5, 5.0)}
+        # After the first sample: its own figures. After all ten: (3, 2) is the best left, and
+        # the fastest way out so far (1 ms) caps the offset at 5001. Then the floors.
+        expected = {0: (5000.0, 1.0), 9: (5000.5, 5.0), 10: (5000.8, 5.0), 11: (5000.5, 5.0)}
         for i, (offset, rtt) in expected.items():
             if abs(result[i][0] - offset) > 1e-6 or abs(result[i][1] - rtt) > 1e-6:
                 failures += 1

@@ -90,7 +90,9 @@ class Client:
 
     def _take(self, data, at):
         for opcode, payload in self.reader.feed(data):
-            if opcode == 8:
+            if opcode == 9:  # the server's ping: a client that never answers is dropped
+                self.sock.sendall(frame(payload, opcode=10))
+            elif opcode == 8:
                 self.pending.append((at, None))
             elif opcode == 1:
                 self.pending.append((at, json.loads(payload.decode())))
