@@ -53,7 +53,6 @@ def main():
                 wait_for(lambda: d.execute_script(
                     "return (window.zandrelView || window.zandrelRemote).state"), 5, "state")
                 shots[(page, size)] = d
-        command("pause")  # every picture shows the same instant
         time.sleep(0.5)
         for (page, size), d in shots.items():
             out = os.path.join(ROOT, "docs", "web-%s-%s.png" % (page, size))
