@@ -36,6 +36,7 @@ def chromium(width=1366, height=768, mobile=False):
                 "--disable-backgrounding-occluded-windows",
                 "--window-size=%d,%d" % (width, height)):
         options.add_argument(arg)
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     try:
         driver = webdriver.Chrome(service=Service(driver), options=options)
     except Exception as e:  # selenium wraps every start-up failure differently
@@ -47,6 +48,11 @@ def chromium(width=1366, height=768, mobile=False):
     if mobile:
         driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True})
     return driver
+
+
+def page_errors(driver):
+    """The page's console errors and uncaught exceptions since the last call."""
+    return [e["message"] for e in driver.get_log("browser") if e.get("level") == "SEVERE"]
 
 
 def free_port():

@@ -136,6 +136,8 @@ def main():
         feed_until(lambda s: s["stage"] == 3, "a command after the reload")
         acks = driver.execute_script("return window.zandrelRemote.acks")
         assert acks and acks[-1]["ok"], acks
+        errors = browser.page_errors(driver)
+        assert not errors, "the page logged errors: %r" % errors
         print("PASS: the remote paired and ran the programme")
         return 0
     except AssertionError as e:

@@ -193,6 +193,8 @@ def main():
         assert feed["mute"]
         command("mute")
         view.same_picture("sound back")
+        errors = browser.page_errors(driver)
+        assert not errors, "the page logged errors: %r" % errors
         print("PASS: the audience view matched the timer through 5 stages")
         return 0
     except AssertionError as e:
