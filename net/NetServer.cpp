@@ -383,9 +383,13 @@ void NetServer::viewMessage(QWebSocket* socket, const QString& text) {
 }
 
 bool NetServer::send(QWebSocket* socket, const QByteArray& text) {
+    return sendText(socket, QString::fromUtf8(text));
+}
+
+bool NetServer::sendText(QWebSocket* socket, const QString& text) {
     const auto it = views_.find(socket);
     if (it == views_.end()) return false;
-    socket->sendTextMessage(QString::fromUtf8(text));
+    socket->sendTextMessage(text);
     it->second.lastSent = now();
     // A view that does not read what it is sent is dropped, never waited for.
     if (socket->bytesToWrite() > limits_.maxUnsent) {
@@ -407,11 +411,12 @@ void NetServer::publish(const ClockSnapshot& snapshot) {
     snapshot_ = snapshot;
     haveSnapshot_ = true;
     if (views_.empty()) return;
-    const QByteArray json = stateJson();
+    // Made once for every view.
+    const QString json = QString::fromUtf8(stateJson());
     std::vector<QWebSocket*> sockets;
     sockets.reserve(views_.size());
     for (const auto& [socket, view] : views_) sockets.push_back(socket);
-    for (QWebSocket* socket : sockets) send(socket, json);
+    for (QWebSocket* socket : sockets) sendText(socket, json);
 }
 
 void NetServer::everySecond() {

@@ -92,6 +92,7 @@ private:
     void takeWebSocket();
     void viewMessage(QWebSocket* socket, const QString& text);
     bool send(QWebSocket* socket, const QByteArray& text);
+    bool sendText(QWebSocket* socket, const QString& text);
     void dropView(QWebSocket* socket);
     void everySecond();
     QByteArray stateJson() const;
