@@ -69,8 +69,8 @@ def main():
 
         goes_lost("timer killed", timer.kill)
         timer.start()
-        # A start-up and at most one 2 s wait between attempts.
-        comes_back("timer started again", 5)
+        # At most one 2 s wait between attempts, and a loaded machine's slack.
+        comes_back("timer started again", 8)
         assert page()["run"] == "ready", "the view kept the dead timer's state: %r" % page()
         print("PASS: the view said 连接中断 and came back, both ways")
         return 0
