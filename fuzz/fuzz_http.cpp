@@ -31,9 +31,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
         // Whatever the path, a file name that passes never climbs out of the folder.
         if (const auto file = StaticFileName(a.Path())) {
-            if (file->find("..") != std::string::npos || file->front() == '/' ||
-                file->find('\\') != std::string::npos || file->find(':') != std::string::npos)
+            if (file->empty() || file->front() == '/' || file->find('\\') != std::string::npos ||
+                file->find(':') != std::string::npos)
                 std::abort();
+            size_t begin = 0;
+            for (;;) {
+                const size_t end = file->find('/', begin);
+                const std::string segment = file->substr(begin, end - begin);
+                if (segment.empty() || segment == "." || segment == "..") std::abort();
+                if (end == std::string::npos) break;
+                begin = end + 1;
+            }
         }
     }
     return 0;
