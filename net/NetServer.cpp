@@ -386,10 +386,13 @@ bool NetServer::send(QWebSocket* socket, const QByteArray& text) {
     return sendText(socket, QString::fromUtf8(text));
 }
 
-bool NetServer::sendText(QWebSocket* socket, const QString& text) {
+bool NetServer::sendText(QWebSocket* socket, const QString& text, bool flushNow) {
     const auto it = views_.find(socket);
     if (it == views_.end()) return false;
     socket->sendTextMessage(text);
+    // Written now rather than at the socket's next turn in the event loop: a pong's t2 must be
+    // the time it leaves, or the view's clock offset is skewed by the wait.
+    if (flushNow) socket->flush();
     it->second.lastSent = now();
     // A view that does not read what it is sent is dropped, never waited for.
     if (socket->bytesToWrite() > limits_.maxUnsent) {
@@ -416,7 +419,15 @@ void NetServer::publish(const ClockSnapshot& snapshot) {
     std::vector<QWebSocket*> sockets;
     sockets.reserve(views_.size());
     for (const auto& [socket, view] : views_) sockets.push_back(socket);
-    for (QWebSocket* socket : sockets) sendText(socket, json);
+    for (QWebSocket* socket : sockets) sendText(socket, json, false);
+    // All views written in one go right after the tick that made the change, instead of one
+    // socket per event-loop turn, which would leave the last view waiting for the other 199.
+    if (flushPending_) return;
+    flushPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        flushPending_ = false;
+        for (const auto& [socket, view] : views_) socket->flush();
+    });
 }
 
 void NetServer::everySecond() {

@@ -92,7 +92,7 @@ private:
     void takeWebSocket();
     void viewMessage(QWebSocket* socket, const QString& text);
     bool send(QWebSocket* socket, const QByteArray& text);
-    bool sendText(QWebSocket* socket, const QString& text);
+    bool sendText(QWebSocket* socket, const QString& text, bool flushNow = true);
     void dropView(QWebSocket* socket);
     void everySecond();
     QByteArray stateJson() const;
@@ -114,4 +114,5 @@ private:
     bool haveSnapshot_ = false;
     HallStyle style_;
     int dropped_ = 0;
+    bool flushPending_ = false;
 };

@@ -20,10 +20,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
-#include <QWebSocket>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -148,7 +148,9 @@ int Ticks() {
 }
 
 // The views, on a thread of their own so that their reading does not count as the timer's work.
-// They do as little as a browser's socket would: note the arrival and the snapshot's time.
+// Each is a plain socket that speaks the WebSocket handshake and then only looks for the
+// snapshots' times in what arrives: as little work as a browser's network thread does before
+// the page sees the message, so that the figure is the server's and not the readers'.
 class Views : public QObject {
 public:
     std::atomic<int> open{0};
@@ -157,21 +159,47 @@ public:
 
     void Open(quint16 port, int count) {
         for (int i = 0; i < count; ++i) {
-            auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
-            connect(socket, &QWebSocket::connected, this, [this] { ++open; });
-            connect(socket, &QWebSocket::textMessageReceived, this, [this](const QString& text) {
+            auto* socket = new QTcpSocket(this);
+            auto* upgraded = new bool(false);
+            auto* buffer = new QByteArray;
+            connect(socket, &QObject::destroyed, [upgraded, buffer] {
+                delete upgraded;
+                delete buffer;
+            });
+            connect(socket, &QTcpSocket::connected, socket, [socket] {
+                socket->write(
+                    "GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+                    "Connection: Upgrade\r\nSec-WebSocket-Key: "
+                    "dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+            });
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket, upgraded, buffer] {
                 const double now =
                     std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch())
                         .count();
-                if (!text.startsWith(QStringLiteral("{\"type\":\"state\""))) return;
-                const QString key = QStringLiteral("\"serverTime\":");
-                const qsizetype at = text.indexOf(key) + key.size();
-                const qsizetype end = text.indexOf(QLatin1Char(','), at);
-                const double sent = QStringView(text).mid(at, end - at).toDouble();
+                *buffer += socket->readAll();
+                if (!*upgraded) {
+                    const qsizetype end = buffer->indexOf("\r\n\r\n");
+                    if (end < 0) return;
+                    *upgraded = true;
+                    ++open;
+                    buffer->remove(0, end + 4);
+                }
+                static const QByteArray key = "{\"type\":\"state\",\"v\":1,\"serverTime\":";
+                qsizetype at = 0;
+                std::vector<double> found;
+                while ((at = buffer->indexOf(key, at)) >= 0) {
+                    const qsizetype from = at + key.size();
+                    const qsizetype comma = buffer->indexOf(',', from);
+                    if (comma < 0) break;
+                    found.push_back(now - buffer->mid(from, comma - from).toDouble());
+                    at = comma;
+                }
+                // Keep only a tail that may hold the start of the next snapshot.
+                if (buffer->size() > key.size()) buffer->remove(0, buffer->size() - key.size());
                 const std::lock_guard<std::mutex> guard(lock);
-                arrivals.push_back(now - sent);
+                arrivals.insert(arrivals.end(), found.begin(), found.end());
             });
-            socket->open(QUrl(QStringLiteral("ws://127.0.0.1:%1/ws").arg(port)));
+            socket->connectToHost(QHostAddress::LocalHost, port);
         }
     }
 };
