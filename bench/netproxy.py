@@ -32,6 +32,7 @@ import os
 import random
 import selectors
 import socket
+import struct
 import sys
 import threading
 import time
@@ -114,12 +115,18 @@ def proxy_main(listen_port, target_port, delay_ms, jitter_ms, seed, ready):
 
 # ---- the direct views (their own process: the receive times must not wait on this one) ----
 
+SO_TIMESTAMPNS = 35  # Linux: the kernel's receive time of each chunk, CLOCK_REALTIME
+
+
 def fanout_main(port, views, ready, stop, results):
     clients = []
     for _ in range(views):
         c = wsclient.Client(port)
         c.sock.setblocking(False)
+        c.sock.setsockopt(socket.SOL_SOCKET, SO_TIMESTAMPNS, 1)
         clients.append(c)
+    # The kernel stamps in wall-clock time; the timer's clock is the monotonic one.
+    real_minus_mono = min(time.time() - time.monotonic() for _ in range(50)) * 1000
     sel = selectors.DefaultSelector()
     for i, c in enumerate(clients):
         sel.register(c.sock, selectors.EVENT_READ, i)
@@ -129,12 +136,17 @@ def fanout_main(port, views, ready, stop, results):
     while not stop.is_set():
         for key, _ in sel.select(0.1):
             try:
-                data = key.fileobj.recv(65536)
+                data, anc, _, _ = key.fileobj.recvmsg(65536, 256)
             except BlockingIOError:
                 continue
             except ConnectionError:
-                data = b""
-            at = time.monotonic() * 1000
+                data, anc = b"", []
+            read_at = time.monotonic() * 1000
+            at = read_at
+            for level, kind, raw in anc:
+                if level == socket.SOL_SOCKET and kind == SO_TIMESTAMPNS:
+                    sec, nsec = struct.unpack("qq", raw[:16])
+                    at = sec * 1000 + nsec / 1e6 - real_minus_mono
             if not data:
                 sel.unregister(key.fileobj)
                 ended += 1
@@ -144,23 +156,23 @@ def fanout_main(port, views, ready, stop, results):
             c = clients[key.data]
             for opcode, payload in c.reader.feed(data):
                 if opcode == 1:
-                    log[key.data].append((at, payload))
+                    log[key.data].append((at, read_at, payload))
                 elif opcode == 9:  # answered, or the timer drops the view as gone
                     c.sock.setblocking(True)
                     c.sock.sendall(wsclient.frame(payload, opcode=10))
                     c.sock.setblocking(False)
                 elif opcode == 8:
-                    log[key.data].append((at, None))
+                    log[key.data].append((at, read_at, None))
     out = []
     dropped = 0
     for i, c in enumerate(clients):
-        for at, payload in log[i]:
+        for at, read_at, payload in log[i]:
             if payload is None:
                 dropped += 1
                 continue
             msg = json.loads(payload.decode())
             if msg.get("type") == "state":
-                out.append((i, at, msg["serverTime"]))
+                out.append((at, read_at, msg["serverTime"]))
         c.sock.close()
     results.put({"states": out, "closed": dropped + ended})
 
@@ -422,8 +434,10 @@ def main():
         fan_stop.set()
         fan = fan_results.get(timeout=60)
         # The taps' changes and the burst of duplicates apart: the burst queues by design.
-        steady = [at + feed.offset - t for _, at, t in fan["states"] if steady_from <= t <= steady_to]
-        burst = [at + feed.offset - t for _, at, t in fan["states"] if t >= burst_from]
+        def lag(rows, which):
+            return [r[which] + feed.offset - r[2] for r in rows]
+        steady_rows = [r for r in fan["states"] if steady_from <= r[2] <= steady_to]
+        burst_rows = [r for r in fan["states"] if r[2] >= burst_from]
 
         print("delay proxy: %.0f ms + exponential jitter, mean %.0f ms, each way "
               "(one way alone: p50 %.1f ms, p95 %.1f ms)" % (
@@ -436,7 +450,9 @@ def main():
               "p95 %.1f ms" % (
                   args.switch_every, len(errors), inconsistent, percentile(errors, 50), percentile(errors, 95),
                   percentile(errors, 99), max(errors), percentile(offset_errors, 95)))
-        for what, values in (("taps", steady), ("duplicates burst", burst)):
+        for what, values in (("turns and taps, on the wire", lag(steady_rows, 0)),
+                             ("turns and taps, read by the views", lag(steady_rows, 1)),
+                             ("duplicates burst, on the wire", lag(burst_rows, 0))):
             print("broadcast to %d direct views, %s (%d arrivals, %d closed): p50 %.1f ms, "
                   "p99 %.1f ms, max %.1f ms" % (
                       args.views, what, len(values), fan["closed"], percentile(values, 50),
