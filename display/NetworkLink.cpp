@@ -19,6 +19,9 @@
 #include "Keys.h"
 #include "MessageBox.h"
 #include "NetServer.h"
+#ifdef ZANDREL_OSC
+#include "OscLink.h"
+#endif
 #include "SettingsFile.h"
 #include "main.h"
 
@@ -50,6 +53,10 @@ NetworkLink::NetworkLink(TfrmMain& main)
     server_ = new NetServer(
         FindWebFolder(), [this](const NetCommand& c) { return main_.RunNetworkCommand(c); }, this);
     connect(&main, &TfrmMain::snapshotChanged, server_, &NetServer::publish);
+#ifdef ZANDREL_OSC
+    osc_ = new OscLink([this](const NetCommand& c) { return main_.RunNetworkCommand(c); }, this);
+    connect(&main, &TfrmMain::snapshotChanged, osc_, &OscLink::publish);
+#endif
     connect(server_, &NetServer::pinChanged, this, [this](const QString& pin) {
         // The operator's own terminal, for a room without a screen to read it from.
         if (showPin_) {
@@ -71,6 +78,9 @@ bool NetworkLink::SetEnabled(bool on) {
     SettingsFile& s = main_.Settings();
     if (!on) {
         server_->stop();
+#ifdef ZANDREL_OSC
+        osc_->stop();
+#endif
         s.WriteFlag(net::kSection, net::kEnabled, false);
         emit changed();
         return true;
@@ -95,11 +105,32 @@ bool NetworkLink::SetEnabled(bool on) {
     }
     if (!s.ReadFlag(net::kSection, net::kEnabled, false))
         s.WriteFlag(net::kSection, net::kEnabled, true);
+#ifdef ZANDREL_OSC
+    const int oscPort = s.ReadNumber(net::kSection, net::kOscPort, 0);
+    if (oscPort > 0 && oscPort < 65536) {
+        osc_->publish(main_.LastSnapshot());
+        if (!osc_->start(static_cast<quint16>(oscPort), QHostAddress::Any, &error))
+            ShowMessageBox(main_.DialogParent(), QStringLiteral("网络"),
+                           QStringLiteral("OSC 无法启动：UDP 端口 %1 已被占用或不可用（%2）。\n\n"
+                                          "网页画面和遥控照常可用。")
+                               .arg(oscPort)
+                               .arg(error),
+                           MessageIcon::Warning);
+    }
+#endif
     emit changed();
     return true;
 }
 
 bool NetworkLink::Running() const { return server_->isListening(); }
+
+quint16 NetworkLink::OscPort() const {
+#ifdef ZANDREL_OSC
+    return osc_->port();
+#else
+    return 0;
+#endif
+}
 quint16 NetworkLink::Port() const { return server_->port(); }
 QString NetworkLink::Pin() const { return Running() ? server_->pin() : QString(); }
 

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class NetServer;
+class OscLink;
 class TfrmMain;
 
 // The window's side of the hall on the local network: menu "网络" switches the server on and
@@ -29,6 +30,8 @@ public:
     QString Address() const;
     QString Pin() const;
     NetServer& Server() { return *server_; }
+    // The UDP port OSC listens on; 0 while it is off or the build has none.
+    quint16 OscPort() const;
     // The small dialog with the address, its QR code and the PIN.
     void ShowInfo();
 
@@ -47,5 +50,6 @@ signals:
 private:
     TfrmMain& main_;
     NetServer* server_ = nullptr;
+    OscLink* osc_ = nullptr;  // when the build has OSC
     bool showPin_ = false;
 };

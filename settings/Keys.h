@@ -97,6 +97,7 @@ inline constexpr const char* kSection = "NETWORK";
 inline constexpr const char* kEnabled = "Enabled";  // flag, default 0
 inline constexpr const char* kPort = "Port";        // default kDefaultPort
 inline constexpr int kDefaultPort = 8765;
+inline constexpr const char* kOscPort = "OscPort";  // UDP port for OSC; 0, the default, for off
 }  // namespace network
 
 // Sections that hold a stored label look (TIMELABEL and Group hold one beside their own keys).

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QTcpServer>
+#include <QUdpSocket>
 #include <QWebSocket>
 
 #include "DebateClock.h"
@@ -124,6 +125,39 @@ private slots:
         m.cmdStartClick();
         QVERIFY(m.Engine().Timer1Enabled());
         m.Action_stopExecute();
+    }
+
+    // OSC comes on with the server when [NETWORK] OscPort names a port, and drives the clock.
+    void oscWithTheServer() {
+#ifndef ZANDREL_OSC
+        QSKIP("built without liblo");
+#else
+        quint16 oscPort = 0;
+        {
+            QUdpSocket probe;
+            QVERIFY(probe.bind(QHostAddress::LocalHost, 0));
+            oscPort = probe.localPort();
+        }
+        const quint16 port = FreePort();
+        WindowUnderTest w([&](SettingsFile& s) {
+            Programme(s);
+            s.WriteFlag(keys::network::kSection, keys::network::kEnabled, true);
+            s.WriteNumber(keys::network::kSection, keys::network::kPort, port);
+            s.WriteNumber(keys::network::kSection, keys::network::kOscPort, oscPort);
+        });
+        TfrmMain& m = *w.window;
+        QCOMPARE(m.Network()->OscPort(), oscPort);
+        QUdpSocket surface;
+        QVERIFY(surface.bind(QHostAddress::LocalHost, 0));
+        // "/zandrel/start" and an empty type tag, each padded to four bytes.
+        surface.writeDatagram(QByteArray("/zandrel/start\0\0,\0\0\0", 20), QHostAddress::LocalHost,
+                              oscPort);
+        QTRY_VERIFY(m.Engine().Timer1Enabled());
+        QTRY_VERIFY(surface.hasPendingDatagrams());  // the change, sent back
+        m.N_Network->trigger();                      // off: OSC goes with the server
+        QCOMPARE(m.Network()->OscPort(), quint16{0});
+        m.Action_stopExecute();
+#endif
     }
 
     // Network commands take the keys' path with the keys' rules.
