@@ -116,7 +116,12 @@ void NetServer::stop() {
 bool NetServer::isListening() const { return tcp_ && tcp_->isListening(); }
 quint16 NetServer::port() const { return tcp_ ? tcp_->serverPort() : 0; }
 QString NetServer::pin() const { return QString::fromStdString(pairing_.Pin()); }
-int NetServer::connectionCount() const { return static_cast<int>(live_.size()); }
+int NetServer::connectionCount() const {
+    std::erase_if(live_, [](const QPointer<QTcpSocket>& s) {
+        return s.isNull() || s->state() == QAbstractSocket::UnconnectedState;
+    });
+    return static_cast<int>(live_.size());
+}
 
 void NetServer::setStyle(const HallStyle& style) {
     style_ = style;
@@ -137,8 +142,7 @@ void NetServer::accept() {
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         // Never more than one whole request in memory, whatever a client sends.
         socket->setReadBufferSize(static_cast<qint64>(kMaxRequestHead + kMaxRequestBody + 1024));
-        live_.insert(socket);
-        connect(socket, &QObject::destroyed, this, [this, socket] { live_.erase(socket); });
+        live_.emplace_back(socket);
         auto http = std::make_unique<Http>();
         http->address = socket->peerAddress().toString();
         http_[socket] = std::move(http);
@@ -386,13 +390,13 @@ bool NetServer::send(QWebSocket* socket, const QByteArray& text) {
     return sendText(socket, QString::fromUtf8(text));
 }
 
-bool NetServer::sendText(QWebSocket* socket, const QString& text, bool flushNow) {
+bool NetServer::sendText(QWebSocket* socket, const QString& text) {
     const auto it = views_.find(socket);
     if (it == views_.end()) return false;
     socket->sendTextMessage(text);
     // Written now rather than at the socket's next turn in the event loop: a pong's t2 must be
     // the time it leaves, or the view's clock offset is skewed by the wait.
-    if (flushNow) socket->flush();
+    socket->flush();
     it->second.lastSent = now();
     // A view that does not read what it is sent is dropped, never waited for.
     if (socket->bytesToWrite() > limits_.maxUnsent) {
@@ -413,21 +417,25 @@ void NetServer::dropView(QWebSocket* socket) {
 void NetServer::publish(const ClockSnapshot& snapshot) {
     snapshot_ = snapshot;
     haveSnapshot_ = true;
+    // Sent right after the tick or command that made the change, not inside it: the tick is not
+    // held up by the views, and a remote hears its command's answer before the state it made.
+    if (broadcastPending_) return;
+    broadcastPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        broadcastPending_ = false;
+        broadcast();
+    });
+}
+
+void NetServer::broadcast() {
     if (views_.empty()) return;
-    // Made once for every view.
+    // Made once for every view, and each written at once rather than at its socket's next turn
+    // in the event loop, which would leave the last view waiting for all the others.
     const QString json = QString::fromUtf8(stateJson());
     std::vector<QWebSocket*> sockets;
     sockets.reserve(views_.size());
     for (const auto& [socket, view] : views_) sockets.push_back(socket);
-    for (QWebSocket* socket : sockets) sendText(socket, json, false);
-    // All views written in one go right after the tick that made the change, instead of one
-    // socket per event-loop turn, which would leave the last view waiting for the other 199.
-    if (flushPending_) return;
-    flushPending_ = true;
-    QTimer::singleShot(0, this, [this] {
-        flushPending_ = false;
-        for (const auto& [socket, view] : views_) socket->flush();
-    });
+    for (QWebSocket* socket : sockets) sendText(socket, json);
 }
 
 void NetServer::everySecond() {

@@ -2,20 +2,21 @@
 
 #include <QHostAddress>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QTcpSocket>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 #include "FeedPort.h"
 #include "Pairing.h"
 #include "SnapshotJson.h"
 
 class QTcpServer;
-class QTcpSocket;
 class QTimer;
 class QWebSocket;
 class QWebSocketServer;
@@ -92,8 +93,9 @@ private:
     void takeWebSocket();
     void viewMessage(QWebSocket* socket, const QString& text);
     bool send(QWebSocket* socket, const QByteArray& text);
-    bool sendText(QWebSocket* socket, const QString& text, bool flushNow = true);
+    bool sendText(QWebSocket* socket, const QString& text);
     void dropView(QWebSocket* socket);
+    void broadcast();
     void everySecond();
     QByteArray stateJson() const;
     std::chrono::steady_clock::time_point now() const { return clock_(); }
@@ -107,12 +109,14 @@ private:
     QTimer* alive_ = nullptr;
     std::unordered_map<QTcpSocket*, std::unique_ptr<Http>> http_;
     std::unordered_map<QWebSocket*, View> views_;
-    std::unordered_set<QTcpSocket*> live_;  // every accepted connection still open
+    // Every accepted connection, also those the WebSocket server took over (it cuts every
+    // signal of their sockets, so they are watched by pointer, not by a destroyed signal).
+    mutable std::vector<QPointer<QTcpSocket>> live_;
     Pairing pairing_;
     CommandDedup dedup_;
     ClockSnapshot snapshot_;
     bool haveSnapshot_ = false;
     HallStyle style_;
     int dropped_ = 0;
-    bool flushPending_ = false;
+    bool broadcastPending_ = false;
 };

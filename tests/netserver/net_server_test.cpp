@@ -248,6 +248,11 @@ private slots:
             QVERIFY2(!view.Next(QStringLiteral("error")).isEmpty(), bad);
         }
         QCOMPARE(view.socket.state(), QAbstractSocket::ConnectedState);
+        // A view that leaves frees its place among the connections.
+        QCOMPARE(server->connectionCount(), 1);
+        view.socket.close();
+        QTRY_COMPARE(server->viewCount(), 0);
+        QTRY_COMPARE(server->connectionCount(), 0);
     }
 
     void pairingAndCommandsOverTheFeed() {
@@ -327,6 +332,8 @@ private slots:
         raw.write(frame);
         QTRY_COMPARE_WITH_TIMEOUT(server->viewCount(), 0, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(raw.state() == QAbstractSocket::UnconnectedState, 5000);
+        // The connection no longer counts against the limit.
+        QTRY_COMPARE_WITH_TIMEOUT(server->connectionCount(), 0, 3000);
         QCOMPARE(Status(Exchange(server->port(), "GET /api/state HTTP/1.1\r\n\r\n")), 200);
     }
 
