@@ -1,13 +1,18 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "ClockState.h"
 #include "DisplayPort.h"
+#include "FeedPort.h"
 #include "RecordWriter.h"
 #include "SoundPort.h"
 
@@ -69,8 +74,18 @@ public:
     int64_t LimitCounterA() const { return limitA_; }
     int64_t LimitCounterB() const { return limitB_; }
 
-    // The engine's part of the window's appearance load: the cue sounds and AddZero.
+    // The engine's part of the window's appearance load: the cue sounds, AddZero, side names.
     void LoadAppearance();
+
+    // The moment the current tenth of `timer` began: a counting clock's anchor. The window's
+    // timer adapter knows it exactly; without one it is now.
+    using TenthStart = std::function<std::chrono::steady_clock::time_point(Side timer)>;
+    // Every change from now on is handed to `feed` (null: none), starting with the state now.
+    void SetFeed(FeedPort* feed, TenthStart tenthStart = {});
+    // What the hall sees now, complete.
+    ClockSnapshot Snapshot() const;
+    // Mute belongs to the window's player; the feed tells it with the rest.
+    void SetMuted(bool muted);
 
     // Stage programme.
     void LoadStage();
@@ -111,6 +126,21 @@ public:
     // Lets the next device failure show its box again (appearance reload).
     void ResetSoundFailure() { soundFailureShown_ = false; }
 
+    // Holds the feed back until the outermost change is done, then hands one snapshot if the
+    // picture changed. Every public command and tick opens one.
+    class FeedScope {
+    public:
+        explicit FeedScope(DebateClock& clock) : clock_(clock) { ++clock_.feedDepth_; }
+        ~FeedScope() {
+            if (--clock_.feedDepth_ == 0) clock_.PublishIfChanged();
+        }
+        FeedScope(const FeedScope&) = delete;
+        FeedScope& operator=(const FeedScope&) = delete;
+
+    private:
+        DebateClock& clock_;
+    };
+
     // The handlers by their component names.
     void cmdStartClick() { StartSwitchOrReset(); }
     void Action_stopExecute() { StopRun(); }
@@ -137,6 +167,20 @@ private:
     int64_t limitB_ = 0;
     RunPhase phaseShown_ = RunPhase::Ready;
     bool soundFailureShown_ = false;
+    // The feed.
+    FeedPort* feed_ = nullptr;
+    TenthStart tenthStart_;
+    std::optional<ClockSnapshot> published_;
+    int feedDepth_ = 0;
+    bool muted_ = false;
+    Cue lookA_ = Cue::Start, lookB_ = Cue::Start;  // as last applied to lbl and lbl1
+    int32_t show_ = 0;                             // the stage's Show, as arranged
+    std::string sideNameA_ = "正方", sideNameB_ = "反方";
+    std::string stageName_;
+    std::vector<std::string> stageNames_;
+    void PublishIfChanged();
+    ClockFace Face(int index) const;
+
     // Side B's tenths while its clock stands at 0:00.0 without counting down, so that its turn
     // counter still steps once a second.
     int32_t standingTenthsB_ = 0;

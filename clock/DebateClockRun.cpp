@@ -9,6 +9,7 @@ const char* const kContinue = "继续";
 }  // namespace
 
 void DebateClock::StartSwitchOrReset() {
+    FeedScope feed(*this);
     switch (runState_) {
         case RunState::Ready:
             StartRun();
@@ -23,6 +24,7 @@ void DebateClock::StartSwitchOrReset() {
 }
 
 void DebateClock::StartSwitchOrNextStage() {
+    FeedScope feed(*this);
     // A clicker's forward key pressed by mistake on a paused speech must not throw away the
     // time already spoken, as a restart would: it only lets the clock go on.
     if (paused_) {
@@ -140,6 +142,7 @@ void DebateClock::ResetStoppedRun() {
 }
 
 void DebateClock::StopRun() {
+    FeedScope feed(*this);
     if (ReadyForCommands()) return;
     ShowClockTexts();
     EndTurn(TurnEnd::Stopped);
@@ -153,6 +156,7 @@ void DebateClock::StopRun() {
 }
 
 void DebateClock::TogglePause() {
+    FeedScope feed(*this);
     if (ReadyForCommands()) return;
     const Side activeTimer = ActiveSideOf();
     if (!paused_) {
@@ -217,5 +221,8 @@ void DebateClock::EmphasizeActiveSide() { display_.EmphasizeActiveSide(Emphasis(
 // The clock that counts now wears the cue's look: side A's also for the shared clock.
 void DebateClock::ApplyClockFont(Cue cue) {
     const Side side = state_.ActiveIsA || SharedClock() ? Side::A : Side::B;
+    (side == Side::A ? lookA_ : lookB_) = cue;
+    // A start look dresses side B's clock too.
+    if (cue == Cue::Start) lookB_ = cue;
     display_.ApplyClockFont(cue, side, !state_.SingleClock, Emphasis());
 }

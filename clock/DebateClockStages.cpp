@@ -51,6 +51,7 @@ int32_t DebateClock::ReadStageShow() {
 // The cue sounds are resolved once per appearance load; the turn-limit sounds are read when
 // they play.
 void DebateClock::LoadAppearance() {
+    FeedScope feed(*this);
     ResetSoundFailure();
     auto sound = [&](const char* key) {
         return ResolveFileName(settings_.ReadText(keys::sound::kSection, key, ""), programDir_);
@@ -61,11 +62,14 @@ void DebateClock::LoadAppearance() {
     state_.SoundCountdown = sound(keys::sound::kCountdown);
     state_.SoundOvertime = sound(keys::sound::kOvertime);
     state_.AddZero = settings_.ReadFlag(keys::timelabel::kSection, keys::timelabel::kAddZero, true);
+    sideNameA_ = settings_.ReadText(keys::system::kSection, keys::system::kNameTrue, "正方");
+    sideNameB_ = settings_.ReadText(keys::system::kSection, keys::system::kNameFalse, "反方");
 }
 
 // Each field is stored the moment it is read, so a malformed key leaves the earlier ones holding
 // the new stage and the later ones the old.
 void DebateClock::LoadStage() {
+    FeedScope feed(*this);
     ClockState& s = state_;
 
     const std::string time = settings_.ReadText(kGroup, StageKey(keys::group::kTime), ":");
@@ -124,9 +128,9 @@ void DebateClock::LoadStage() {
         s.AlarmBSeconds = s.AlarmSeconds;
     }
 
-    display_.SetLabelText(ClockLabel::lbl_Group,
-                          settings_.ReadText(kGroup, StageKey(keys::group::kName),
-                                             "第" + std::to_string(s.CurrentStage) + "阶段"));
+    stageName_ = settings_.ReadText(kGroup, StageKey(keys::group::kName),
+                                    "第" + std::to_string(s.CurrentStage) + "阶段");
+    display_.SetLabelText(ClockLabel::lbl_Group, stageName_);
     display_.StageLoaded(s.CurrentStage);
 
     const ClockTime standard{s.StdMinutes, s.StdSeconds, 0};
@@ -155,6 +159,16 @@ void DebateClock::LoadStage() {
 }
 
 void DebateClock::FillStageMenu() {
+    FeedScope feed(*this);
+    // The programme as the next-stage command walks it: stage 1, then every named stage up to
+    // the first without a name.
+    stageNames_.clear();
+    for (int k = 1; k <= kMaxStages; ++k) {
+        const std::string name =
+            settings_.ReadText(kGroup, keys::group::kName + std::to_string(k), "");
+        if (k > 1 && TrimText(name).empty()) break;
+        stageNames_.push_back(TrimText(name).empty() ? "第" + std::to_string(k) + "阶段" : name);
+    }
     for (int k = 1; k <= kMaxStages; ++k) {
         const std::string number = std::to_string(k);
         const std::string caption =
@@ -172,10 +186,12 @@ bool DebateClock::BeginStageChange() {
 // Show is read again at the moment of arranging, as the window once did.
 void DebateClock::LoadAndArrange() {
     LoadStage();
-    display_.ArrangeStageLabels(ReadStageShow(), state_.SingleClock, state_.Arrangement);
+    show_ = ReadStageShow();
+    display_.ArrangeStageLabels(show_, state_.SingleClock, state_.Arrangement);
 }
 
 void DebateClock::NextStage() {
+    FeedScope feed(*this);
     if (!BeginStageChange()) return;
     ++state_.CurrentStage;
     if (state_.CurrentStage > kMaxStages ||
@@ -186,18 +202,21 @@ void DebateClock::NextStage() {
 }
 
 void DebateClock::PreviousStage() {
+    FeedScope feed(*this);
     if (!BeginStageChange()) return;
     if (--state_.CurrentStage <= 0) state_.CurrentStage = 1;
     LoadAndArrange();
 }
 
 void DebateClock::ChooseStage(int stage) {
+    FeedScope feed(*this);
     if (!BeginStageChange()) return;
     state_.CurrentStage = stage;
     LoadAndArrange();
 }
 
 void DebateClock::SelectFirstStage() {
+    FeedScope feed(*this);
     state_.CurrentStage = 0;
     FillStageMenu();
     NextStage();

@@ -78,6 +78,7 @@ void DebateClock::OvertimeTick(OvertimeCount& overtime, Side shown) {
 }
 
 void DebateClock::TickSideA() {
+    FeedScope feed(*this);
     ClockState& s = state_;
     if (s.OverA.Counting) {
         OvertimeTick(s.OverA, Side::A);
@@ -98,6 +99,7 @@ void DebateClock::TickSideA() {
 }
 
 void DebateClock::TickSideB() {
+    FeedScope feed(*this);
     ClockState& s = state_;
     OvertimeCount& overtime = CountedOvertime(Side::B);
     if (overtime.Counting) {

@@ -12,6 +12,10 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/sounds/ DESTINATION ${CMAKE_INST
         OPTIONAL FILES_MATCHING PATTERN "*.wav" PATTERN "*.mid")
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/help/ DESTINATION ${CMAKE_INSTALL_DATADIR}/zandrel/help
         FILES_MATCHING PATTERN "*.html" PATTERN "*.png")
+# The pages of the local-network server.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/web/ DESTINATION ${CMAKE_INSTALL_DATADIR}/zandrel/web
+        FILES_MATCHING PATTERN "*.html" PATTERN "*.js" PATTERN "*.css" PATTERN "*.png"
+        PATTERN "*.svg" PATTERN "*.ico" PATTERN "*.webmanifest")
 install(FILES ${ZANDREL_PACKAGE_SOURCE}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
         RENAME zandrel)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/desktop/zandrel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

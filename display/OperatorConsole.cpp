@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -17,6 +18,7 @@
 #include "AALabel.h"
 #include "DebateClock.h"
 #include "FlatButton.h"
+#include "NetworkLink.h"
 #include "StoredColor.h"
 #include "main.h"
 
@@ -31,19 +33,7 @@ QLabel* MakeValue(QWidget* parent, int pixelSize, bool bold = false) {
     return label;
 }
 
-QString ClockWithTenths(const AALabel* clock, const AALabel* tenths) {
-    return clock->caption() + QLatin1Char('.') + tenths->caption();
-}
-
-// The colour the hall sees the clock in: its font colour, or the middle of its gradient.
-QColor Ink(const AALabel* clock) {
-    const LabelLook& look = clock->look();
-    if (!look.Effect.Gradual) return ColorFromStored(look.FontColor);
-    const QColor start = ColorFromStored(look.Effect.GradualStartColor);
-    const QColor end = ColorFromStored(look.Effect.GradualEndColor);
-    return QColor((start.red() + end.red()) / 2, (start.green() + end.green()) / 2,
-                  (start.blue() + end.blue()) / 2);
-}
+QString Text(const std::string& s) { return QString::fromStdString(s); }
 
 // The ink on a ground it can be read on: a light colour (white, yellow) on dark, else on light.
 void PaintClock(QLabel* clock, const QColor& ink) {
@@ -95,6 +85,11 @@ OperatorConsole::OperatorConsole(TfrmMain& main) : QWidget(&main, Qt::Window), m
     record_ = MakeValue(this, 24, true);
     record_->setObjectName(QStringLiteral("ConsoleRecord"));
     record_->setStyleSheet(QStringLiteral("color: #a00000"));
+    network_ = MakeValue(this, 20);
+    network_->setObjectName(QStringLiteral("ConsoleNetwork"));
+    network_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    qr_ = new QLabel(this);
+    qr_->setObjectName(QStringLiteral("ConsoleQr"));
     clockA_->setObjectName(QStringLiteral("ConsoleClockA"));
     clockB_->setObjectName(QStringLiteral("ConsoleClockB"));
     for (QLabel* clock : {clockA_, clockB_}) {
@@ -122,6 +117,8 @@ OperatorConsole::OperatorConsole(TfrmMain& main) : QWidget(&main, Qt::Window), m
     addFact(2, "下一阶段", nextStage_);
     addFact(3, "声音", mute_);
     facts->addWidget(record_, 4, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    facts->addWidget(network_, 5, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    facts->addWidget(qr_, 0, 2, 6, 1, Qt::AlignRight | Qt::AlignTop);
     facts->setColumnStretch(1, 1);
 
     // The main window's actions run the commands, so a button does exactly what its key does.
@@ -153,52 +150,75 @@ OperatorConsole::OperatorConsole(TfrmMain& main) : QWidget(&main, Qt::Window), m
     // Every key of the main window works here too.
     addActions(main.actions());
 
+    // Every change comes with the feed; between changes only the clocks move, told from their
+    // anchors.
+    connect(&main, &TfrmMain::snapshotChanged, this, [this] {
+        if (isVisible()) Refresh();
+    });
+    if (NetworkLink* link = main.Network())
+        connect(link, &NetworkLink::changed, this, &OperatorConsole::RefreshNetwork);
     refresh_ = new QTimer(this);
     refresh_->setInterval(50);
     connect(refresh_, &QTimer::timeout, this, &OperatorConsole::Refresh);
     Refresh();
+    RefreshNetwork();
+}
+
+QColor OperatorConsole::Ink(const LabelLook& look) {
+    if (!look.Effect.Gradual) return ColorFromStored(look.FontColor);
+    const QColor start = ColorFromStored(look.Effect.GradualStartColor);
+    const QColor end = ColorFromStored(look.Effect.GradualEndColor);
+    return QColor((start.red() + end.red()) / 2, (start.green() + end.green()) / 2,
+                  (start.blue() + end.blue()) / 2);
+}
+
+void OperatorConsole::RefreshNetwork() {
+    NetworkLink* link = main_.Network();
+    const bool on = link && link->Running();
+    network_->setVisible(on);
+    qr_->setVisible(on);
+    if (!on) return;
+    network_->setText(QStringLiteral("网络 %1  配对码 %2").arg(link->Address(), link->Pin()));
+    if (qrFor_ != link->Address()) {
+        qrFor_ = link->Address();
+        qr_->setPixmap(QPixmap::fromImage(NetworkLink::QrCode(qrFor_, 3)));
+    }
 }
 
 OperatorConsole::View OperatorConsole::Read(TfrmMain& main) {
-    View v;
-    const int current = main.CurrentStage();
-    int nextNumber = 1;
-    for (int k = 1; k <= kMaxStages; ++k) {
-        const QAction* item = main.StageItems[static_cast<size_t>(k - 1)];
-        if (!item->isVisible()) continue;
-        if (k == current) v.currentRow = static_cast<int>(v.stages.size());
-        if (k == current + 1) nextNumber = k;
-        v.stages << item->text();
-    }
-    // The next-stage command wraps to stage 1 after the last named stage.
-    const QString nextCaption = main.StageItems[static_cast<size_t>(nextNumber - 1)]->text();
-    const qsizetype space = nextCaption.indexOf(QLatin1Char(' '));
-    v.nextStage = (space < 0 ? nextCaption : nextCaption.mid(space + 1)).trimmed();
-    if (v.nextStage.isEmpty()) v.nextStage = QString::number(nextNumber);
+    return Read(main, main.LastSnapshot(), std::chrono::steady_clock::now());
+}
 
+OperatorConsole::View OperatorConsole::Read(const TfrmMain& main, const ClockSnapshot& snap,
+                                            std::chrono::steady_clock::time_point now) {
+    View v;
+    for (size_t i = 0; i < snap.stages.size(); ++i) {
+        const int k = static_cast<int>(i) + 1;
+        if (k == snap.stage) v.currentRow = static_cast<int>(i);
+        v.stages << QString::number(k) + QLatin1Char(' ') + Text(snap.stages[i]);
+    }
+    v.nextStage = Text(snap.nextStage);
+
+    const ClockFace& a = snap.clocks[0];
+    const ClockFace& b = snap.clocks[1];
     // An untimed stage shows the hall its name alone; a stale clock text would mislead.
     v.clockA =
-        main.lbl->isHidden() ? QStringLiteral("不计时") : ClockWithTenths(main.lbl, main.l_ms_a);
-    if (!main.lbl1->isHidden()) v.clockB = ClockWithTenths(main.lbl1, main.l_ms_b);
-    v.colorA = Ink(main.lbl);
-    v.colorB = Ink(main.lbl1);
+        a.shown ? Text(ClockFaceText(a, a.LeftAt(now), snap.addZero)) : QStringLiteral("不计时");
+    if (b.shown) v.clockB = Text(ClockFaceText(b, b.LeftAt(now), snap.addZero));
+    v.colorA = main.LookInk(a.look);
+    v.colorB = main.LookInk(b.look);
     // Whose clock: with one clock, the side whose name the hall sees (both in a shared time).
-    const bool nameA = !main.label_true->isHidden();
-    const bool nameB = !main.Label_false->isHidden();
-    v.sideA = main.label_true->caption();
-    v.sideB = main.Label_false->caption();
-    if (v.clockB.isEmpty() && nameB)
-        v.sideA = nameA ? v.sideA + QStringLiteral(" / ") + v.sideB : v.sideB;
-    else if (v.clockB.isEmpty() && !nameA)
-        v.sideA.clear();  // a neutral stage belongs to no side
+    v.sideA = Text(a.side);
+    v.sideB = Text(b.shown ? b.side : snap.sideNames[1]);
 
-    v.runState = PhaseText(main.Phase());
-
-    if (!main.lbl_limitA->isHidden())
+    v.runState = PhaseText(snap.run);
+    if (a.turnsOn)
         v.counters = QStringLiteral("%1 %2 · %3 %4")
-                         .arg(main.label_true->caption(), main.lbl_limitA->caption(),
-                              main.Label_false->caption(), main.lbl_limitB->caption());
-    v.mute = main.Muted() ? QStringLiteral("静音") : QStringLiteral("开");
+                         .arg(Text(snap.sideNames[0]))
+                         .arg(a.turnsLeft)
+                         .arg(Text(snap.sideNames[1]))
+                         .arg(b.turnsLeft);
+    v.mute = snap.mute ? QStringLiteral("静音") : QStringLiteral("开");
     if (main.RecordFailing()) v.record = QStringLiteral("记录失败");
     return v;
 }

@@ -4,6 +4,10 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <chrono>
+
+#include "FeedPort.h"
+#include "LabelLook.h"
 
 class QLabel;
 class QListWidget;
@@ -12,14 +16,15 @@ class QTimer;
 class TfrmMain;
 
 // The operator's window on the second screen: what the hall sees, in plain text, and the commands
-// as buttons. It shows the main window's own elements (their captions and visibility) and never
-// drives the clock by itself: every button and key runs the main window's action.
+// as buttons. It draws from the feed's last snapshot, its clocks told from their anchors, and
+// never drives the clock by itself: every button and key runs the main window's action. With the
+// network on it also shows the address, its QR code and the pairing PIN.
 class OperatorConsole : public QWidget {
     Q_OBJECT
 public:
     explicit OperatorConsole(TfrmMain& main);
 
-    // What the console shows, taken from the main window; public for tests.
+    // What the console shows, taken from the feed's last snapshot; public for tests.
     struct View {
         QStringList stages;   // "1 正方一辩 开篇立论", … the stages of the programme
         int currentRow = -1;  // row of the current stage in `stages`
@@ -37,6 +42,10 @@ public:
         QColor colorB;
     };
     static View Read(TfrmMain& main);
+    static View Read(const TfrmMain& main, const ClockSnapshot& snapshot,
+                     std::chrono::steady_clock::time_point now);
+    // The colour a look is seen in: its font colour, or the middle of its gradient.
+    static QColor Ink(const LabelLook& look);
 
     // Shows `view` now; the console also refreshes itself while it is visible.
     void Refresh();
@@ -71,6 +80,10 @@ private:
     QLabel* nextStage_ = nullptr;
     QLabel* mute_ = nullptr;
     QLabel* record_ = nullptr;
+    QLabel* network_ = nullptr;  // address and PIN
+    QLabel* qr_ = nullptr;
+    QString qrFor_;
+    void RefreshNetwork();
     std::array<QPushButton*, 7> buttons_{};
     QTimer* refresh_ = nullptr;
 };

@@ -1,15 +1,16 @@
 #include "TickAdapter.h"
 
-#include <QElapsedTimer>
 #include <algorithm>
-#include <memory>
+#include <chrono>
 
 TickAdapter::TickAdapter(std::function<void(Side)> tick, Clock clock, QObject* parent)
     : QObject(parent), tick_(std::move(tick)), clock_(std::move(clock)) {
     if (!clock_) {
-        auto elapsed = std::make_shared<QElapsedTimer>();
-        elapsed->start();
-        clock_ = [elapsed] { return elapsed->nsecsElapsed(); };
+        clock_ = [] {
+            return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch())
+                .count();
+        };
     }
     for (Side t : {Side::A, Side::B}) {
         QTimer& q = at(t).timer;
@@ -29,6 +30,11 @@ const TickAdapter::Channel& TickAdapter::at(Side timer) const {
 const QTimer& TickAdapter::timerOf(Side timer) const { return at(timer).timer; }
 bool TickAdapter::isRunning(Side timer) const { return at(timer).running; }
 int64_t TickAdapter::carryNs(Side timer) const { return at(timer).carry; }
+
+int64_t TickAdapter::tenthStartNs(Side timer) const {
+    const Channel& c = at(timer);
+    return c.running ? c.base + c.ticked * kTenthNs : clock_();
+}
 
 void TickAdapter::setEnabled(Side timer, bool enabled) {
     Channel& c = at(timer);

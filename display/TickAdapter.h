@@ -32,7 +32,8 @@
 class TickAdapter : public QObject {
     Q_OBJECT
 public:
-    // Monotonic time in nanoseconds.
+    // Monotonic time in nanoseconds; the default is std::chrono::steady_clock's, which the feed's
+    // anchors are told in.
     using Clock = std::function<int64_t()>;
     static constexpr int64_t kTenthNs = 100'000'000;
 
@@ -51,6 +52,9 @@ public:
 
     void clearCarry();
     int64_t carryNs(Side timer) const;
+    // When the tenth `timer` counts now began (during a tick, that tick's own due time); the
+    // clock's time now when the timer is off.
+    int64_t tenthStartNs(Side timer) const;
 
     // The underlying single-shot timer, so tests can see when the next timeout is due.
     const QTimer& timerOf(Side timer) const;

@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolTip>
+#include <chrono>
 #include <optional>
 
 #include "AALabel.h"
@@ -32,6 +33,7 @@
 #include "Layout.h"
 #include "MediaPlayer.h"
 #include "MessageBox.h"
+#include "NetworkLink.h"
 #include "OperatorConsole.h"
 #include "ProgressBar.h"
 #include "QtText.h"
@@ -87,6 +89,10 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frameless
     engine_ = std::make_unique<DebateClock>(*settings_, *this, *OrvoPlayer, programDir_);
     ticks_ = std::make_unique<TickAdapter>(
         [this](Side timer) { Guarded([&] { engine_->Tick(timer); }); });
+    engine_->SetFeed(this, [this](Side timer) {
+        return std::chrono::steady_clock::time_point(
+            std::chrono::nanoseconds(ticks_->tenthStartNs(timer)));
+    });
     dialogRunner_ = [](TfrmMain& window) { window.MakeSettingsDialog()->exec(); };
 
     BuildElements();
@@ -293,6 +299,7 @@ void TfrmMain::BuildActions() {
     PopupMenu->addAction(Action_help);
     PopupMenu->addAction(Action_QUit);
     BuildScreenActions();
+    BuildNetworkActions();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -327,6 +334,7 @@ void TfrmMain::FormCreate() {
     N_ButtonClick();
     RestorePositions();
     Guarded([&] { engine_->SelectFirstStage(); });
+    if (!startupRefused_) Guarded([&] { network_->LoadSettings(); });
 }
 
 void TfrmMain::ReadLook(AALabel* label, const char* section) {
@@ -383,6 +391,7 @@ void TfrmMain::LoadAppearance() {
 
     LoadBackground();
     LoadGif();
+    LoadHallStyle();
 
     update();
     for (FlatButton* button : Buttons()) button->update();
@@ -1004,6 +1013,7 @@ void TfrmMain::LoadSoundLevel() {
     OrvoPlayer->SetVolume(settings_->ReadNumber(keys::sound::kSection, keys::sound::kVolume, 100));
     muted_ = settings_->ReadFlag(keys::sound::kSection, keys::sound::kMute, false);
     OrvoPlayer->SetMuted(muted_);
+    engine_->SetMuted(muted_);
     N_Mute->setChecked(muted_);
     MuteTag->setVisible(muted_);
     PlaceMuteTag();
@@ -1012,6 +1022,7 @@ void TfrmMain::LoadSoundLevel() {
 void TfrmMain::SetMuted(bool muted) {
     muted_ = muted;
     OrvoPlayer->SetMuted(muted);
+    engine_->SetMuted(muted);
     N_Mute->setChecked(muted);
     MuteTag->setVisible(muted);
     PlaceMuteTag();

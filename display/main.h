@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "DisplayPort.h"
+#include "FeedPort.h"
 #include "Flasher.h"
 #include "LabelLook.h"
 #include "Layout.h"
+#include "NetServer.h"
 #include "ScreenPlacement.h"
 
 class AALabel;
@@ -23,6 +25,7 @@ class DesktopOpener;
 class FlatButton;
 class GifAnimator;
 class MediaPlayer;
+class NetworkLink;
 class OperatorConsole;
 class ProgressBar;
 class QAction;
@@ -58,7 +61,7 @@ class TickAdapter;
 //   Action_*                   the commands with their function keys
 // Handlers keep their component names (N11Click, N10Click, Action_PriTimeExecute ...) and
 // forward to a function whose name says what it does.
-class TfrmMain : public QWidget, public DisplayPort {
+class TfrmMain : public QWidget, public DisplayPort, public FeedPort {
     Q_OBJECT
 public:
     // Runs the start-up sequence (FormCreate). Check StartupRefused() before showing.
@@ -142,6 +145,21 @@ public:
     void OvertimeBell(Side clock) override;
     void ShowMessage(const std::string& caption, const std::string& text,
                      MessageIcon icon) override;
+
+    // The feed (MainNetwork.cpp): every change of what the hall sees, complete. The console
+    // and the network views draw from it; the window itself stays on the display port.
+    void SnapshotChanged(const ClockSnapshot& snapshot) override;
+    const ClockSnapshot& LastSnapshot() const { return snapshot_; }
+    // The ink of a look as the hall sees it (the middle of a gradient), and the colours and
+    // font the network views dress in: both from the appearance load.
+    QColor LookInk(ClockLook look) const;
+    const HallStyle& Style() const { return hallStyle_; }
+    // A command from the network, through the same actions as the keys and on this thread.
+    // Refused (NotNow) while a dialog or box is open, or when it changes nothing.
+    CommandResult RunNetworkCommand(const NetCommand& command);
+    NetworkLink* Network() const { return network_; }
+    QAction* N_Network = nullptr;      // "网络": the server on or off
+    QAction* N_NetworkInfo = nullptr;  // the address, its QR code and the PIN
 
     // Screens. The window fills the audience screen ([SYSTEM] Screen); with a second screen the
     // operator console can open there, and then menus, dialogs and messages open on it.
@@ -236,6 +254,9 @@ public:
     // The lone clock is drawn this many percent of its stored size ([SYSTEM] SingleClockScale,
     // less where it would not fit); 100 with two clocks.
     int LoneClockPercent() const { return loneClock_ ? lonePercent_ : 100; }
+
+signals:
+    void snapshotChanged(const ClockSnapshot& snapshot);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -358,6 +379,12 @@ private:
     };
     std::array<Progress, 2> progress_{};  // of lbl and lbl1, as the engine last pushed them
     void BuildSoundActions();
+    void BuildNetworkActions();
+    void LoadHallStyle();
+    ClockSnapshot snapshot_;
+    HallStyle hallStyle_;
+    std::array<QColor, 4> inks_;
+    NetworkLink* network_ = nullptr;
     void PlaceMuteTag();
     void BuildRecordTag();
     QString recordError_;  // why the record cannot be written; empty while it can

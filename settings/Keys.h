@@ -91,6 +91,15 @@ inline constexpr const char* kBells = "Bells";
 inline std::string StageKey(const char* stem, int stage) { return stem + std::to_string(stage); }
 }  // namespace group
 
+// The hall on the local network; a file without the section keeps the server off.
+namespace network {
+inline constexpr const char* kSection = "NETWORK";
+inline constexpr const char* kEnabled = "Enabled";  // flag, default 0
+inline constexpr const char* kPort = "Port";        // default kDefaultPort
+inline constexpr int kDefaultPort = 8765;
+inline constexpr const char* kOscPort = "OscPort";  // UDP port for OSC; 0, the default, for off
+}  // namespace network
+
 // Sections that hold a stored label look (TIMELABEL and Group hold one beside their own keys).
 namespace look {
 inline constexpr const char* kTitle1 = "Title1";

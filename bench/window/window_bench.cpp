@@ -4,6 +4,10 @@
 //                                          minute of ticks 100 ms apart from the start cue
 //                                          through the alarm look to the time-out look
 //   bench_window accuracy                  a 60-second stage on the real timers, paused twice
+//   bench_window views [count]             ticks with `count` (default 200) WebSocket views on
+//                                          loopback, a snapshot to all of them every second
+//                                          (turn counters): tick cost, and the time from a
+//                                          snapshot to its arrival at each view
 // A programme file, when given, is copied into a temporary working directory first (use the
 // sample programme for realistic fonts). Results go to standard output.
 
@@ -13,20 +17,28 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "AALabel.h"
 #include "DebateClock.h"
 #include "Fonts.h"
+#include "NetworkLink.h"
 #include "OffscreenScreen.h"
 #include "SettingsFile.h"
 #include "TickAdapter.h"
@@ -135,6 +147,150 @@ int Ticks() {
     return 0;
 }
 
+// The views, on a thread of their own so that their reading does not count as the timer's work.
+// Each is a plain socket that speaks the WebSocket handshake and then only looks for the
+// snapshots' times in what arrives: as little work as a browser's network thread does before
+// the page sees the message, so that the figure is the server's and not the readers'.
+class Views : public QObject {
+public:
+    std::atomic<int> open{0};
+    std::mutex lock;
+    std::vector<double> arrivals;  // ms from a snapshot's serverTime to its arrival
+
+    void Open(quint16 port, int count) {
+        for (int i = 0; i < count; ++i) {
+            auto* socket = new QTcpSocket(this);
+            auto* upgraded = new bool(false);
+            auto* buffer = new QByteArray;
+            connect(socket, &QObject::destroyed, [upgraded, buffer] {
+                delete upgraded;
+                delete buffer;
+            });
+            connect(socket, &QTcpSocket::connected, socket, [socket] {
+                socket->write(
+                    "GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+                    "Connection: Upgrade\r\nSec-WebSocket-Key: "
+                    "dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+            });
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket, upgraded, buffer] {
+                const double now =
+                    std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch())
+                        .count();
+                *buffer += socket->readAll();
+                if (!*upgraded) {
+                    const qsizetype end = buffer->indexOf("\r\n\r\n");
+                    if (end < 0) return;
+                    *upgraded = true;
+                    ++open;
+                    buffer->remove(0, end + 4);
+                }
+                static const QByteArray key = "{\"type\":\"state\",\"v\":1,\"serverTime\":";
+                qsizetype at = 0;
+                std::vector<double> found;
+                while ((at = buffer->indexOf(key, at)) >= 0) {
+                    const qsizetype from = at + key.size();
+                    const qsizetype comma = buffer->indexOf(',', from);
+                    if (comma < 0) break;
+                    found.push_back(now - buffer->mid(from, comma - from).toDouble());
+                    at = comma;
+                }
+                // Keep only a tail that may hold the start of the next snapshot.
+                if (buffer->size() > key.size()) buffer->remove(0, buffer->size() - key.size());
+                const std::lock_guard<std::mutex> guard(lock);
+                arrivals.insert(arrivals.end(), found.begin(), found.end());
+            });
+            socket->connectToHost(QHostAddress::LocalHost, port);
+        }
+    }
+};
+
+// Times the events of the tick adapter's timers: how long each tick took (the engine's ticks
+// with the snapshot they may send to every view) and how late it began after its tenth was due.
+class TickWatch : public QApplication {
+public:
+    using QApplication::QApplication;
+    TickAdapter* adapter = nullptr;
+    std::vector<double> durations, lateness;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (!adapter || event->type() != QEvent::Timer ||
+            (receiver != &adapter->timerOf(Side::A) && receiver != &adapter->timerOf(Side::B)))
+            return QApplication::notify(receiver, event);
+        const Side side = receiver == &adapter->timerOf(Side::A) ? Side::A : Side::B;
+        const auto start = Clock::now();
+        const double due = static_cast<double>(adapter->tenthStartNs(side) + TickAdapter::kTenthNs);
+        const bool running = adapter->isRunning(side);
+        const bool handled = QApplication::notify(receiver, event);
+        durations.push_back(MsSince(start));
+        if (running)
+            lateness.push_back(
+                (static_cast<double>(
+                     std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch())
+                         .count()) -
+                 due) /
+                1e6);
+        return handled;
+    }
+};
+
+double At(const std::vector<double>& sorted, double q) {
+    if (sorted.empty()) return -1;
+    return sorted[std::min(sorted.size() - 1,
+                           static_cast<size_t>(q * static_cast<double>(sorted.size())))];
+}
+
+int WithViews(TickWatch& app, int count) {
+    TfrmMain window;
+    window.show();
+    ProcessUntil([] { return false; }, 300);
+    if (!window.Network()->Running()) {
+        std::printf("views: the server did not start\n");
+        return 1;
+    }
+    QThread thread;
+    Views views;
+    views.moveToThread(&thread);
+    thread.start();
+    const quint16 port = window.Network()->Port();
+    QMetaObject::invokeMethod(&views, [&] { views.Open(port, count); });
+    ProcessUntil([&] { return views.open == count; }, 20000);
+    ProcessUntil([] { return false; }, 500);
+    std::printf("views: %d of %d connected\n", views.open.load(), count);
+    {
+        const std::lock_guard<std::mutex> guard(views.lock);
+        views.arrivals.clear();
+    }
+
+    // 30 seconds of a cross-examination turn on the real timers.
+    app.adapter = &window.Ticks();
+    window.cmdStartClick();
+    QEventLoop run;
+    QTimer::singleShot(30'000, Qt::PreciseTimer, &run, &QEventLoop::quit);
+    run.exec();
+    app.adapter = nullptr;
+    window.Action_stopExecute();
+    ProcessUntil([] { return false; }, 1000);
+    thread.quit();
+    thread.wait();
+
+    std::vector<double> d = app.durations, l = app.lateness, arrivals = views.arrivals;
+    std::sort(d.begin(), d.end());
+    std::sort(l.begin(), l.end());
+    std::sort(arrivals.begin(), arrivals.end());
+    std::printf(
+        "ticks with %d views (%zu timer events): median %.3f ms, p99 %.3f ms, worst %.3f ms\n",
+        views.open.load(), d.size(), At(d, 0.5), At(d, 0.99), d.empty() ? -1 : d.back());
+    std::printf(
+        "tick lateness after its tenth was due: median %.3f ms, p99 %.3f ms, worst %.3f ms\n",
+        At(l, 0.5), At(l, 0.99), l.empty() ? -1 : l.back());
+    std::printf(
+        "broadcast, snapshot to arrival at a view (%zu arrivals): p50 %.1f ms, "
+        "p99 %.1f ms, worst %.1f ms\n",
+        arrivals.size(), At(arrivals, 0.5), At(arrivals, 0.99),
+        arrivals.empty() ? -1 : arrivals.back());
+    return 0;
+}
+
 int Accuracy() {
     TfrmMain window;
     window.show();
@@ -190,19 +346,21 @@ int Accuracy() {
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode != "startup" && mode != "ticks" && mode != "accuracy") {
-        std::fprintf(stderr, "usage: %s startup|ticks|accuracy [programme.ini]\n", argv[0]);
+    if (mode != "startup" && mode != "ticks" && mode != "accuracy" && mode != "views") {
+        std::fprintf(stderr, "usage: %s startup|ticks|accuracy [programme.ini] | views [count]\n",
+                     argv[0]);
         return 2;
     }
     // ZANDREL_BENCH_X11 measures on the real display instead.
     if (!(std::getenv("DISPLAY") && std::getenv("ZANDREL_BENCH_X11")))
         UseOffscreenScreen(1920, 1080);
-    QApplication app(argc, argv);
+    TickWatch app(argc, argv);
     RegisterFontSubstitutions();
 
     QTemporaryDir dir;
-    if (argc > 2 && !QFile::copy(QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath(),
-                                 dir.filePath(QStringLiteral("kvora.ini")))) {
+    if (argc > 2 && mode != "views" &&
+        !QFile::copy(QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath(),
+                     dir.filePath(QStringLiteral("kvora.ini")))) {
         std::fprintf(stderr, "cannot read %s\n", argv[2]);
         return 2;
     }
@@ -213,6 +371,20 @@ int main(int argc, char** argv) {
             settings.WriteText("Group", "Time1", "01:00");
             settings.WriteText("Group", "Alarm1", "00:30");
             settings.WriteNumber("Group", "Show1", 0);
+        } else if (mode == "views") {
+            // A cross-examination turn: its counter steps, and a snapshot goes out, every second.
+            settings.WriteText("Group", "Name1", "views");
+            settings.WriteText("Group", "Time1", "01:00");
+            settings.WriteText("Group", "F1", "01:00");
+            settings.WriteNumber("Group", "Show1", 2);
+            settings.WriteFlag("Group", "Limit1", true);
+            settings.WriteFlag("Group", "Limit_Show1", true);
+            settings.WriteNumber("Group", "LimitA1", 1000);
+            settings.WriteNumber("Group", "LimitB1", 1000);
+            settings.WriteFlag("NETWORK", "Enabled", true);
+            QTcpServer probe;  // a port free now
+            probe.listen(QHostAddress::LocalHost, 0);
+            settings.WriteNumber("NETWORK", "Port", probe.serverPort());
         } else if (mode == "accuracy") {
             settings.WriteText("Group", "Name1", "accuracy");
             settings.WriteText("Group", "Time1", "01:00");
@@ -222,5 +394,6 @@ int main(int argc, char** argv) {
     }
     if (mode == "startup") return Startup();
     if (mode == "ticks") return Ticks();
+    if (mode == "views") return WithViews(app, argc > 2 ? std::atoi(argv[2]) : 200);
     return Accuracy();
 }

@@ -89,18 +89,32 @@ private slots:
         for (QAction* a : w.window->PopupMenu->actions())
             texts << (a->isSeparator() ? QStringLiteral("-") : a->text().section(u'\t', 0, 0));
         QStringList expected;
-        for (const char* text : {"开始/切换", "开始/切换/下一阶段",
-                                 "停止",      "暂停",
-                                 "-",         "上一阶段",
-                                 "下一阶段",  "选择阶段",
-                                 "-",         "设置",
-                                 "计时记录",  "试听提示音",
-                                 "静音",      "-",
-                                 "显示屏幕",  "控制台",
-                                 "适应屏幕",  "-",
-                                 "按钮显示",  "最小化",
-                                 "-",         "关于",
-                                 "帮助",      "退出"})
+        for (const char* text : {"开始/切换",
+                                 "开始/切换/下一阶段",
+                                 "停止",
+                                 "暂停",
+                                 "-",
+                                 "上一阶段",
+                                 "下一阶段",
+                                 "选择阶段",
+                                 "-",
+                                 "设置",
+                                 "计时记录",
+                                 "试听提示音",
+                                 "静音",
+                                 "-",
+                                 "显示屏幕",
+                                 "控制台",
+                                 "适应屏幕",
+                                 "网络",
+                                 "网络地址与配对码…",
+                                 "-",
+                                 "按钮显示",
+                                 "最小化",
+                                 "-",
+                                 "关于",
+                                 "帮助",
+                                 "退出"})
             expected << QString::fromUtf8(text);
         QCOMPARE(texts, expected);
         QCOMPARE(w.window->Action_start->shortcut(), QKeySequence(Qt::Key_F5));

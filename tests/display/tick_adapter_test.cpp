@@ -23,8 +23,10 @@ struct FakeEngine {
         adapter =
             std::make_unique<TickAdapter>([this](Side t) { Tick(t); }, [this] { return now; });
     }
+    std::vector<int64_t> tenthStarts;  // as the adapter told them inside each tick
     void Tick(Side t) {
         ticks.emplace_back(t, now);
+        tenthStarts.push_back(adapter->tenthStartNs(t));
         if (t == A && stopAfterTicks >= 0 && Count(A) == stopAfterTicks) {
             adapter->setEnabled(A, false);
         }
@@ -91,6 +93,26 @@ private slots:
         QCOMPARE(e.Count(A), 3);
         e.At(5150, A);
         QCOMPARE(e.Count(A), 4);
+    }
+
+    // The feed's anchor: a late timeout's catch-up ticks are each told their own due time, and
+    // after a pause the tenth began where the carried remainder puts it.
+    void tenthStartIsTheDueTimeOfEachTenth() {
+        FakeEngine e;
+        e.At(1000);
+        e.Enable(A, true);
+        QCOMPARE(e.adapter->tenthStartNs(A), 1000 * kMs);
+        e.At(1370, A);  // three tenths at once
+        QCOMPARE(e.tenthStarts, (std::vector<int64_t>{1100 * kMs, 1200 * kMs, 1300 * kMs}));
+        QCOMPARE(e.adapter->tenthStartNs(A), 1300 * kMs);
+        e.At(1340 + 40);
+        e.Enable(A, false);  // 80 ms into the tenth
+        e.At(9000);
+        QCOMPARE(e.adapter->tenthStartNs(A), 9000 * kMs);  // off: now
+        e.Enable(A, true);
+        QCOMPARE(e.adapter->tenthStartNs(A), 8920 * kMs);
+        e.At(9020, A);
+        QCOMPARE(e.tenthStarts.back(), 9020 * kMs);
     }
 
     // Each side keeps its own remainder across a switch and back.
