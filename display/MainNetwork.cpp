@@ -34,7 +34,7 @@ void TfrmMain::LoadHallStyle() {
                             keys::system::kSection, keys::system::kBkColor, 16762052)))
             .name()
             .toStdString();
-    if (network_) network_->Server().setStyle(hallStyle_);
+    if (network_) network_->SetStyle(hallStyle_);
 }
 
 CommandResult TfrmMain::RunNetworkCommand(const NetCommand& command) {
@@ -69,6 +69,7 @@ CommandResult TfrmMain::RunNetworkCommand(const NetCommand& command) {
 }
 
 void TfrmMain::BuildNetworkActions() {
+    if (!NetworkLink::Available()) return;
     network_ = new NetworkLink(*this);
     // With the screens and the console: what the operator sets up around the hall.
     const QList<QAction*> items = PopupMenu->actions();

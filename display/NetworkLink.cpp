@@ -69,6 +69,10 @@ NetworkLink::NetworkLink(TfrmMain& main)
 
 NetworkLink::~NetworkLink() = default;
 
+bool NetworkLink::Available() { return true; }
+
+void NetworkLink::SetStyle(const HallStyle& style) { server_->setStyle(style); }
+
 void NetworkLink::LoadSettings() {
     const bool on = main_.Settings().ReadFlag(net::kSection, net::kEnabled, false);
     if (on) SetEnabled(true);

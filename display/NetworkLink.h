@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "SnapshotJson.h"
+
 class NetServer;
 class OscLink;
 class TfrmMain;
@@ -18,6 +20,11 @@ class NetworkLink : public QObject {
 public:
     explicit NetworkLink(TfrmMain& main);
     ~NetworkLink() override;
+
+    // False in a build without the server: the window then makes no link and no menu for it.
+    static bool Available();
+    // The looks the views dress in.
+    void SetStyle(const HallStyle& style);
 
     // At start-up: the server runs when [NETWORK] Enabled says so.
     void LoadSettings();

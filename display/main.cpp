@@ -334,7 +334,7 @@ void TfrmMain::FormCreate() {
     N_ButtonClick();
     RestorePositions();
     Guarded([&] { engine_->SelectFirstStage(); });
-    if (!startupRefused_) Guarded([&] { network_->LoadSettings(); });
+    if (!startupRefused_ && network_) Guarded([&] { network_->LoadSettings(); });
 }
 
 void TfrmMain::ReadLook(AALabel* label, const char* section) {

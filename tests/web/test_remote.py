@@ -134,8 +134,9 @@ def main():
         assert not find("#pairing").is_displayed()
         tap("next")
         feed_until(lambda s: s["stage"] == 3, "a command after the reload")
-        acks = driver.execute_script("return window.zandrelRemote.acks")
-        assert acks and acks[-1]["ok"], acks
+        # The answer may reach the page a little after the state that shows the change.
+        wait_for(lambda: (driver.execute_script("return window.zandrelRemote.acks") or [{}])[-1]
+                 .get("ok"), 3, "the command's answer after the reload")
         errors = browser.page_errors(driver)
         assert not errors, "the page logged errors: %r" % errors
         print("PASS: the remote paired and ran the programme")
