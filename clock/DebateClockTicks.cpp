@@ -63,7 +63,7 @@ bool DebateClock::TimeOut(Side timer, OvertimeCount& overtime) {
         overtime = OvertimeCount{true, 0};
     } else {
         EndTurn(TurnEnd::TimeOut);
-        FlushRecord();
+        if (!display_.WriteRecordSoon()) FlushRecord();
     }
     return false;
 }

@@ -95,6 +95,11 @@ public:
         static_cast<void>(waiting);
     }
 
+    // A turn's line waits to be written at a time-out. True when the display will call
+    // RetryRecord() itself once the tick's picture is out, so that the disk's time (a flush to
+    // disk can take milliseconds) never delays the time-out's look; false to write it now.
+    virtual bool WriteRecordSoon() { return false; }
+
     virtual void ShowMessage(const std::string& caption, const std::string& text,
                              MessageIcon icon) = 0;
 };

@@ -1052,6 +1052,12 @@ void TfrmMain::BuildRecordTag() {
             [this] { Guarded([&] { engine_->RetryRecord(); }); });
 }
 
+bool TfrmMain::WriteRecordSoon() {
+    // After the time-out's picture has been painted, well before the next tick.
+    QTimer::singleShot(10, this, [this] { Guarded([&] { engine_->RetryRecord(); }); });
+    return true;
+}
+
 void TfrmMain::RecordFailed(const std::string& error, size_t waiting) {
     recordError_ = ToQString(error);
     recordWaiting_ = waiting;

@@ -140,6 +140,7 @@ public:
     void TimerEnabledChanged(Side timer, bool enabled) override;
     void StageLoaded(int stage) override { currentStage_ = stage; }
     void RecordFailed(const std::string& error, size_t waiting) override;
+    bool WriteRecordSoon() override;
     void RunPhaseChanged(RunPhase phase) override { runPhase_ = phase; }
     void ShowProgress(Side clock, int64_t left, int64_t total, bool overtime) override;
     void OvertimeBell(Side clock) override;

@@ -15,6 +15,7 @@
 #include "FakeOpener.h"
 #include "OperatorConsole.h"
 #include "RunRecord.h"
+#include "TickAdapter.h"
 #include "window_fixture.h"
 
 namespace {
@@ -91,6 +92,21 @@ private slots:
         QVERIFY2(lines[1].startsWith(QStringLiteral("1,自由辩论,反方,0:30,")) &&
                      lines[1].endsWith(QStringLiteral(",停止")),
                  qPrintable(lines[1]));
+    }
+
+    // At a time-out the turn's line goes to the disk once the tick is done (a slow flush must not
+    // hold back the time-out's picture), and it does get there.
+    void timeOutLineReachesTheFile() {
+        WindowUnderTest w([](SettingsFile& s) { WriteStage(s, 1, "正方一辩", "00:01", 0); });
+        TfrmMain& main = *w.window;
+        const QString csv = w.Path(QString::fromUtf8(runrecord::kFileName));
+        main.cmdStartClick();
+        main.Ticks().setEnabled(Side::A, false);  // ticked by hand
+        for (int i = 0; i < 10; ++i) main.Engine().Tick(Side::A);
+        QVERIFY(!main.Engine().Timer1Enabled());
+        QTRY_COMPARE(RecordLines(csv).size(), 1);
+        QVERIFY2(RecordLines(csv)[0].endsWith(QStringLiteral(",超时")),
+                 qPrintable(RecordLines(csv)[0]));
     }
 
     // A record that is a folder: the mark shows beside "静音" and on the console, "计时记录"
