@@ -194,9 +194,9 @@ TEST(Pairing, PinTokenAndLockout) {
     const Pairing::Time t0{};
     const std::string wrong = pin == "000000" ? "111111" : "000000";
     for (int i = 1; i < Pairing::kMaxWrong; ++i)
-        EXPECT_EQ(pairing.Pair("10.0.0.2", wrong, t0).result, Pairing::Result::WrongPin);
+        EXPECT_EQ(pairing.Pair("127.0.0.2", wrong, t0).result, Pairing::Result::WrongPin);
     // Another address is counted apart.
-    const auto other = pairing.Pair("10.0.0.3", pin, t0);
+    const auto other = pairing.Pair("127.0.0.3", pin, t0);
     EXPECT_EQ(other.result, Pairing::Result::Paired);
     EXPECT_EQ(other.token.size(), 32u);
     EXPECT_EQ(other.token.find_first_not_of("0123456789abcdef"), std::string::npos);
@@ -204,21 +204,21 @@ TEST(Pairing, PinTokenAndLockout) {
     EXPECT_FALSE(pairing.KnownToken(std::string(32, '0')));
     EXPECT_FALSE(pairing.KnownToken(""));
 
-    const auto fifth = pairing.Pair("10.0.0.2", wrong, t0 + 1s);
+    const auto fifth = pairing.Pair("127.0.0.2", wrong, t0 + 1s);
     EXPECT_EQ(fifth.result, Pairing::Result::LockedOut);
     EXPECT_EQ(fifth.retryAfter, 60);
     // Even the right PIN, while locked out.
-    const auto locked = pairing.Pair("10.0.0.2", pin, t0 + 30s);
+    const auto locked = pairing.Pair("127.0.0.2", pin, t0 + 30s);
     EXPECT_EQ(locked.result, Pairing::Result::LockedOut);
     EXPECT_EQ(locked.retryAfter, 31);
-    EXPECT_EQ(pairing.Pair("10.0.0.2", pin, t0 + 61s).result, Pairing::Result::Paired);
+    EXPECT_EQ(pairing.Pair("127.0.0.2", pin, t0 + 61s).result, Pairing::Result::Paired);
     // A PIN the API sends with each call buys no token.
-    EXPECT_TRUE(pairing.Pair("10.0.0.4", pin, t0, false).token.empty());
-    EXPECT_EQ(pairing.Pair("10.0.0.4", pin.substr(0, 5), t0).result, Pairing::Result::WrongPin);
-    EXPECT_EQ(pairing.Pair("10.0.0.4", pin + "0", t0).result, Pairing::Result::WrongPin);
+    EXPECT_TRUE(pairing.Pair("127.0.0.4", pin, t0, false).token.empty());
+    EXPECT_EQ(pairing.Pair("127.0.0.4", pin.substr(0, 5), t0).result, Pairing::Result::WrongPin);
+    EXPECT_EQ(pairing.Pair("127.0.0.4", pin + "0", t0).result, Pairing::Result::WrongPin);
 
     // Two tokens are never the same; a new PIN leaves the old tokens good.
-    const auto second = pairing.Pair("10.0.0.3", pin, t0);
+    const auto second = pairing.Pair("127.0.0.3", pin, t0);
     EXPECT_NE(second.token, other.token);
     pairing.NewPin();
     EXPECT_TRUE(pairing.KnownToken(other.token));
