@@ -13,20 +13,6 @@ namespace {
 
 constexpr qint64 kMaxDatagram = 4096;
 
-const char* LookName(ClockLook look) {
-    switch (look) {
-        case ClockLook::Alarm:
-            return "alarm";
-        case ClockLook::TimeOut:
-            return "timeout";
-        case ClockLook::Overtime:
-            return "overtime";
-        case ClockLook::Normal:
-            break;
-    }
-    return "normal";
-}
-
 using Message = std::unique_ptr<std::remove_pointer_t<lo_message>, decltype(&lo_message_free)>;
 
 }  // namespace

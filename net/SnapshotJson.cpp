@@ -2,8 +2,6 @@
 
 #include "JsonReader.h"
 
-namespace {
-
 const char* LookName(ClockLook look) {
     switch (look) {
         case ClockLook::Alarm:
@@ -17,6 +15,8 @@ const char* LookName(ClockLook look) {
     }
     return "normal";
 }
+
+namespace {
 
 const char* ArrangementName(const ClockSnapshot& s) {
     switch (s.arrangement) {

@@ -8,6 +8,9 @@
 #include "FeedPort.h"
 
 // What the hall's looks are dressed in, from the settings: the snapshot's colours and font.
+// "normal", "alarm", "timeout", "overtime": the look's name on the wire.
+const char* LookName(ClockLook look);
+
 struct HallStyle {
     std::string background = "#ffc4c4";
     // The ink of the normal, alarm, time-out and overtime looks, "#rrggbb".
