@@ -357,7 +357,7 @@ private slots:
         QTRY_COMPARE(w.boxes.size(), size_t(2));
         QCOMPARE(w.boxes[1].caption, QStringLiteral("错误"));
         QVERIFY(w.boxes[1].text.contains(record));
-        QCOMPARE(opener.Opened().size(), 2);
+        QTRY_COMPARE(opener.Opened().size(), 2);
     }
 
     // Hand-edited positions at the integer limits: nothing wraps around to the other side.
