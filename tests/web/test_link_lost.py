@@ -71,7 +71,11 @@ def main():
         timer.start()
         # At most one 2 s wait between attempts, and a loaded machine's slack.
         comes_back("timer started again", 8)
-        assert page()["run"] == "ready", "the view kept the dead timer's state: %r" % page()
+        # The page draws a new snapshot at its next frame, so the state is read by waiting.
+        try:
+            wait_for(lambda: page()["run"] == "ready", 2, "the started timer's state")
+        except AssertionError:
+            raise AssertionError("the view kept the dead timer's state: %r" % page())
         print("PASS: the view said 连接中断 and came back, both ways")
         return 0
     except AssertionError as e:
