@@ -9,6 +9,7 @@ PACKAGES=(
   qt6-base-dev libgl-dev qt6-translations-l10n qt6-websockets-dev libqrencode-dev liblo-dev
   libsdl2-dev libsdl2-mixer-dev timgm6mb-soundfont
   fonts-arphic-uming fonts-arphic-ukai fonts-wqy-microhei
+  libmosquitto-dev mosquitto mosquitto-clients
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool x11-apps imagemagick
   chromium chromium-driver python3-selenium
