@@ -86,8 +86,10 @@ bool NetServer::start(quint16 port, const QHostAddress& address, QString* error)
     alive_->setInterval(std::max(50, limits_.aliveMs / 4));
     connect(alive_, &QTimer::timeout, this, &NetServer::everySecond);
     alive_->start();
-    pairing_.NewPin();
-    emit pinChanged(pin());
+    if (run_) {
+        pairing_.NewPin();
+        emit pinChanged(pin());
+    }
     return true;
 }
 
@@ -203,7 +205,7 @@ void NetServer::readHttp(QTcpSocket* socket) {
         if (req.method != "GET") return answer(socket, 405, Failure("method_not_allowed"));
         return answer(socket, 200, stateJson());
     }
-    if (path == "/api/command") {
+    if (path == "/api/command" && run_) {
         if (req.method != "POST") return answer(socket, 405, Failure("method_not_allowed"));
         return apiCommand(socket, address, std::string(req.Header("authorization")), req.body);
     }
@@ -227,7 +229,9 @@ void NetServer::answer(QTcpSocket* socket, int status, const QByteArray& body,
 }
 
 void NetServer::serveStatic(QTcpSocket* socket, const std::string& path, bool headOnly) {
-    const std::optional<std::string> name = StaticFileName(path);
+    std::optional<std::string> name = StaticFileName(path);
+    if (path == "/") name = indexPage_.toStdString();
+    if (!run_ && name == "remote.html") name.reset();
     const QString root = QFileInfo(webRoot_).canonicalFilePath();
     if (!name || root.isEmpty()) return answer(socket, 404, Failure("not_found"));
     const QFileInfo file(QDir(root).filePath(QString::fromStdString(*name)));
@@ -331,6 +335,10 @@ void NetServer::viewMessage(QWebSocket* socket, const QString& text) {
                          QByteArray::number(ServerMs(now())) + '}');
         return;
     }
+    if (!run_) {
+        send(socket, R"({"type":"error","error":"bad_request"})");
+        return;
+    }
     if (type == "pair") {
         const Pairing::Answer a =
             pairing_.Pair(view.address.toStdString(), obj.String("pin").value_or(""), received);
@@ -417,6 +425,10 @@ void NetServer::dropView(QWebSocket* socket) {
 void NetServer::publish(const ClockSnapshot& snapshot) {
     snapshot_ = snapshot;
     haveSnapshot_ = true;
+    stateChanged();
+}
+
+void NetServer::stateChanged() {
     // Sent right after the tick or command that made the change, not inside it: the tick is not
     // held up by the views, and a remote hears its command's answer before the state it made.
     if (broadcastPending_) return;
@@ -461,4 +473,7 @@ void NetServer::everySecond() {
     }
 }
 
-QByteArray NetServer::stateJson() const { return Bytes(SnapshotJson(snapshot_, style_, now())); }
+QByteArray NetServer::stateJson() const {
+    if (source_) return source_();
+    return Bytes(SnapshotJson(snapshot_, style_, now()));
+}

@@ -45,7 +45,10 @@ public:
     // Runs a command on the window's thread, through the keys' own path.
     using CommandRunner = std::function<CommandResult(const NetCommand&)>;
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    // The JSON every view gets on connecting and after each change, in place of the snapshot's.
+    using StateSource = std::function<QByteArray()>;
 
+    // Without a runner the server only shows: no pairing, no remote, and the API has no commands.
     NetServer(QString webRoot, CommandRunner run, QObject* parent = nullptr);
     ~NetServer() override;
 
@@ -64,6 +67,11 @@ public:
     void setStyle(const HallStyle& style);
     void setLimits(const Limits& limits) { limits_ = limits; }
     void setClock(Clock clock) { clock_ = std::move(clock); }
+    void setStateSource(StateSource source) { source_ = std::move(source); }
+    // The source's state changed: it goes to every view right after the current event.
+    void stateChanged();
+    // The file of the web folder served at "/".
+    void setIndexPage(QString fileName) { indexPage_ = std::move(fileName); }
 
     int connectionCount() const;
     int viewCount() const { return static_cast<int>(views_.size()); }
@@ -103,6 +111,8 @@ private:
     QString webRoot_;
     CommandRunner run_;
     Clock clock_;
+    StateSource source_;
+    QString indexPage_ = QStringLiteral("index.html");
     Limits limits_;
     QTcpServer* tcp_ = nullptr;
     QWebSocketServer* ws_ = nullptr;

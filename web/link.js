@@ -193,7 +193,8 @@ const ZandrelLink = (() => {
             } else if (msg.type === "state" && msg.v === 1) {
                 this.setLost(false);
                 this.handlers.onState(msg);
-            } else if (msg.type === "alive") {
+            } else if (msg.type === "alive" || msg.type === "rooms") {
+                // The wall's dashboard hears its rooms in place of a snapshot.
                 this.setLost(false);
             }
             if (this.handlers.onMessage) this.handlers.onMessage(msg);
