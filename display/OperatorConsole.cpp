@@ -19,6 +19,7 @@
 #include "DebateClock.h"
 #include "FlatButton.h"
 #include "NetworkLink.h"
+#include "RoomLink.h"
 #include "StoredColor.h"
 #include "main.h"
 
@@ -88,6 +89,8 @@ OperatorConsole::OperatorConsole(TfrmMain& main) : QWidget(&main, Qt::Window), m
     network_ = MakeValue(this, 20);
     network_->setObjectName(QStringLiteral("ConsoleNetwork"));
     network_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    room_ = MakeValue(this, 20);
+    room_->setObjectName(QStringLiteral("ConsoleRoom"));
     qr_ = new QLabel(this);
     qr_->setObjectName(QStringLiteral("ConsoleQr"));
     clockA_->setObjectName(QStringLiteral("ConsoleClockA"));
@@ -118,6 +121,7 @@ OperatorConsole::OperatorConsole(TfrmMain& main) : QWidget(&main, Qt::Window), m
     addFact(3, "声音", mute_);
     facts->addWidget(record_, 4, 1, Qt::AlignLeft | Qt::AlignVCenter);
     facts->addWidget(network_, 5, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    facts->addWidget(room_, 6, 1, Qt::AlignLeft | Qt::AlignVCenter);
     facts->addWidget(qr_, 0, 2, 6, 1, Qt::AlignRight | Qt::AlignTop);
     facts->setColumnStretch(1, 1);
 
@@ -160,8 +164,11 @@ OperatorConsole::OperatorConsole(TfrmMain& main) : QWidget(&main, Qt::Window), m
     refresh_ = new QTimer(this);
     refresh_->setInterval(50);
     connect(refresh_, &QTimer::timeout, this, &OperatorConsole::Refresh);
+    if (RoomLink* link = main.Room())
+        connect(link, &RoomLink::changed, this, &OperatorConsole::RefreshRoom);
     Refresh();
     RefreshNetwork();
+    RefreshRoom();
 }
 
 QColor OperatorConsole::Ink(const LabelLook& look) {
@@ -183,6 +190,18 @@ void OperatorConsole::RefreshNetwork() {
         qrFor_ = link->Address();
         qr_->setPixmap(QPixmap::fromImage(NetworkLink::QrCode(qrFor_, 3)));
     }
+}
+
+void OperatorConsole::RefreshRoom() {
+    RoomLink* link = main_.Room();
+    const bool shown = link && (link->Configured() || !link->Problem().isEmpty());
+    room_->setVisible(shown);
+    if (!shown) return;
+    const bool up = link->Connected();
+    room_->setText(
+        QStringLiteral("赛场 %1  %2")
+            .arg(link->Room(), up ? QStringLiteral("已连接") : QStringLiteral("未连接")));
+    room_->setStyleSheet(up ? QString() : QStringLiteral("color: #a00000"));
 }
 
 OperatorConsole::View OperatorConsole::Read(TfrmMain& main) {

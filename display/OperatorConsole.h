@@ -81,9 +81,11 @@ private:
     QLabel* mute_ = nullptr;
     QLabel* record_ = nullptr;
     QLabel* network_ = nullptr;  // address and PIN
+    QLabel* room_ = nullptr;     // the tournament's broker: 已连接 or 未连接
     QLabel* qr_ = nullptr;
     QString qrFor_;
     void RefreshNetwork();
+    void RefreshRoom();
     std::array<QPushButton*, 7> buttons_{};
     QTimer* refresh_ = nullptr;
 };

@@ -37,6 +37,7 @@
 #include "OperatorConsole.h"
 #include "ProgressBar.h"
 #include "QtText.h"
+#include "RoomLink.h"
 #include "RunRecord.h"
 #include "SettingsFile.h"
 #include "StoredFont.h"
@@ -300,6 +301,7 @@ void TfrmMain::BuildActions() {
     PopupMenu->addAction(Action_QUit);
     BuildScreenActions();
     BuildNetworkActions();
+    if (RoomLink::Available()) room_ = new RoomLink(*this);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -335,6 +337,7 @@ void TfrmMain::FormCreate() {
     RestorePositions();
     Guarded([&] { engine_->SelectFirstStage(); });
     if (!startupRefused_ && network_) Guarded([&] { network_->LoadSettings(); });
+    if (!startupRefused_ && room_) Guarded([&] { room_->LoadSettings(); });
 }
 
 void TfrmMain::ReadLook(AALabel* label, const char* section) {

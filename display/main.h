@@ -26,6 +26,7 @@ class FlatButton;
 class GifAnimator;
 class MediaPlayer;
 class NetworkLink;
+class RoomLink;
 class OperatorConsole;
 class ProgressBar;
 class QAction;
@@ -159,6 +160,7 @@ public:
     // Refused (NotNow) while a dialog or box is open, or when it changes nothing.
     CommandResult RunNetworkCommand(const NetCommand& command);
     NetworkLink* Network() const { return network_; }
+    RoomLink* Room() const { return room_; }
     QAction* N_Network = nullptr;      // "网络": the server on or off
     QAction* N_NetworkInfo = nullptr;  // the address, its QR code and the PIN
 
@@ -386,6 +388,7 @@ private:
     HallStyle hallStyle_;
     std::array<QColor, 4> inks_;
     NetworkLink* network_ = nullptr;
+    RoomLink* room_ = nullptr;
     void PlaceMuteTag();
     void BuildRecordTag();
     QString recordError_;  // why the record cannot be written; empty while it can

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "RoomTopics.h"
+
 // Where and how to reach the broker. Secrets come from the credentials file, never kvora.ini.
 struct MqttOptions {
     std::string host;
@@ -22,9 +24,6 @@ struct MqttOptions {
     std::string willPayload;
     bool willRetain = true;
 };
-
-// "host" or "host:port" ("[::1]:1884" for IPv6), port 1883 by default; false when it is not one.
-bool ParseBrokerAddress(const std::string& text, std::string* host, int* port);
 
 // A broker link that never holds up its owner's thread: the library's network loop runs on a
 // thread of its own, connecting (names resolved there too) and reconnecting by itself, every

@@ -98,6 +98,11 @@ inline constexpr const char* kEnabled = "Enabled";  // flag, default 0
 inline constexpr const char* kPort = "Port";        // default kDefaultPort
 inline constexpr int kDefaultPort = 8765;
 inline constexpr const char* kOscPort = "OscPort";  // UDP port for OSC; 0, the default, for off
+// A tournament's broker: "host" or "host:port", empty (the default) for none; the room's name on
+// it; TLS to it (flag, default 0). Credentials are never kept here.
+inline constexpr const char* kBroker = "Broker";
+inline constexpr const char* kRoom = "Room";
+inline constexpr const char* kBrokerTls = "BrokerTls";
 }  // namespace network
 
 // Sections that hold a stored label look (TIMELABEL and Group hold one beside their own keys).
