@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "JsonReader.h"
+#include "RoomTopics.h"
 
 namespace {
 
 using std::chrono::duration_cast;
 using std::chrono::milliseconds;
 
-constexpr std::string_view kPrefix = "zandrel/rooms/";
-constexpr size_t kMaxRoomBytes = 64;
+constexpr std::string_view kPrefix = kRoomTopicPrefix;
 constexpr size_t kMaxVenueBytes = 128;
 constexpr size_t kMaxAliveBytes = 256;
 constexpr int kMaxStateDepth = 16;
@@ -261,13 +261,7 @@ std::string Trim(std::string s) {
 
 }  // namespace
 
-bool ValidRoomName(std::string_view name) {
-    if (name.empty() || name.size() > kMaxRoomBytes) return false;
-    return WalkUtf8(
-        name, [](uint32_t cp) { return !IsControl(cp) && cp != '/' && cp != '+' && cp != '#'; });
-}
-
-std::optional<RoomTopic> ParseRoomTopic(std::string_view topic) {
+std::optional<RoomMessageTopic> ParseRoomTopic(std::string_view topic) {
     if (topic.substr(0, kPrefix.size()) != kPrefix) return std::nullopt;
     const std::string_view rest = topic.substr(kPrefix.size());
     const size_t slash = rest.rfind('/');
@@ -275,7 +269,7 @@ std::optional<RoomTopic> ParseRoomTopic(std::string_view topic) {
     const std::string_view room = rest.substr(0, slash);
     const std::string_view kind = rest.substr(slash + 1);
     if (!ValidRoomName(room)) return std::nullopt;
-    RoomTopic t{std::string(room), RoomTopicKind::State};
+    RoomMessageTopic t{std::string(room), RoomTopicKind::State};
     if (kind == "state")
         t.kind = RoomTopicKind::State;
     else if (kind == "online")
@@ -407,7 +401,7 @@ bool WallRooms::Recompute(Room& room, TimePoint now) {
 }
 
 bool WallRooms::Message(std::string_view topic, std::string_view payload, TimePoint arrival) {
-    const std::optional<RoomTopic> t = ParseRoomTopic(topic);
+    const std::optional<RoomMessageTopic> t = ParseRoomTopic(topic);
     if (!t) {
         ++refused_;
         return false;

@@ -13,16 +13,13 @@
 // What the wall knows of every room, fed from the broker's messages. No toolkit: the tests and
 // the fuzzer drive it with plain strings and time points. Everything a room sends is untrusted.
 
-// 1 to 64 bytes of well-formed UTF-8 without '/', '+', '#' or control characters.
-bool ValidRoomName(std::string_view name);
-
 enum class RoomTopicKind { State, Online, Alive };
-struct RoomTopic {
+struct RoomMessageTopic {
     std::string room;
     RoomTopicKind kind;
 };
-// "zandrel/rooms/<room>/state|online|alive"; nullopt for any other topic.
-std::optional<RoomTopic> ParseRoomTopic(std::string_view topic);
+// "zandrel/rooms/<room>/state|online|alive" with a valid room name; nullopt for any other topic.
+std::optional<RoomMessageTopic> ParseRoomTopic(std::string_view topic);
 
 // A JSON object of at most `maxBytes`, nested at most `maxDepth` deep, in well-formed UTF-8,
 // with nothing after it. Its top-level "serverTime" when that is an integer, in `serverTime`.

@@ -53,19 +53,6 @@ TEST(WallTopics, OnlyTheRoomsOwnThreeTopics) {
     }
 }
 
-TEST(WallTopics, RoomNameLimits) {
-    EXPECT_TRUE(ValidRoomName(std::string(64, 'a')));
-    EXPECT_FALSE(ValidRoomName(std::string(65, 'a')));
-    EXPECT_TRUE(ValidRoomName(std::string(21, 'x') + "报告厅"));  // 21 + 9 bytes
-    EXPECT_FALSE(ValidRoomName(""));
-    EXPECT_FALSE(ValidRoomName("A\x01"));
-    EXPECT_FALSE(ValidRoomName("A\x7f"));
-    EXPECT_FALSE(ValidRoomName("A\xc2\x85"));     // a C1 control
-    EXPECT_FALSE(ValidRoomName("A\xe6\x8a"));     // cut off inside a character
-    EXPECT_FALSE(ValidRoomName("\xc0\xaf"));      // an overlong '/'
-    EXPECT_FALSE(ValidRoomName("\xed\xa0\x80"));  // a surrogate
-}
-
 TEST(WallJson, ObjectCheck) {
     struct Case {
         const char* name;
