@@ -4,6 +4,7 @@ alone) that publishes as a room does."""
 
 import json
 import os
+import pwd
 import shutil
 import socket
 import struct
@@ -34,7 +35,9 @@ class Broker:
         self.conf = os.path.join(self.folder, "mosquitto.conf")
         lines = ["listener %d 127.0.0.1" % port,
                  "allow_anonymous %s" % ("true" if anonymous else "false"),
-                 "persistence false", "log_dest stderr", "log_type error", "log_type warning"]
+                 "persistence false", "log_dest stderr", "log_type error", "log_type warning",
+                 # Started as root it would become "mosquitto", who cannot read the test's files.
+                 "user " + pwd.getpwuid(os.getuid()).pw_name]
         with open(self.conf, "w") as f:
             f.write("\n".join(lines + list(extra)) + "\n")
         self.proc = None
