@@ -32,7 +32,13 @@ function(zandrel_gzip source output)
                        DEPENDS ${source} VERBATIM)
     set(ZANDREL_GZIPPED ${ZANDREL_GZIPPED} ${output} PARENT_SCOPE)
 endfunction()
-foreach(page zandrel.1 zandrel-launch.1)
+set(ZANDREL_MAN_PAGES zandrel.1 zandrel-launch.1)
+if(TARGET zandrel-wall)
+    list(APPEND ZANDREL_MAN_PAGES zandrel-wall.1)
+    # The wall's example broker set-up: configuration, access list, credentials file.
+    install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/mqtt/ DESTINATION ${CMAKE_INSTALL_DATADIR}/zandrel/mqtt)
+endif()
+foreach(page ${ZANDREL_MAN_PAGES})
     configure_file(${CMAKE_SOURCE_DIR}/resources/man/${page}.in ${ZANDREL_PACKAGE_BUILD}/${page} @ONLY)
     zandrel_gzip(${ZANDREL_PACKAGE_BUILD}/${page} ${ZANDREL_PACKAGE_BUILD}/${page}.gz)
 endforeach()
@@ -40,8 +46,9 @@ zandrel_gzip(${ZANDREL_PACKAGE_SOURCE}/changelog.Debian ${ZANDREL_PACKAGE_BUILD}
 zandrel_gzip(${CMAKE_SOURCE_DIR}/CHANGELOG.md ${ZANDREL_PACKAGE_BUILD}/changelog.gz)
 add_custom_target(zandrel_package_files ALL DEPENDS ${ZANDREL_GZIPPED})
 
-install(FILES ${ZANDREL_PACKAGE_BUILD}/zandrel.1.gz ${ZANDREL_PACKAGE_BUILD}/zandrel-launch.1.gz
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+list(TRANSFORM ZANDREL_MAN_PAGES PREPEND ${ZANDREL_PACKAGE_BUILD}/ OUTPUT_VARIABLE ZANDREL_MAN_FILES)
+list(TRANSFORM ZANDREL_MAN_FILES APPEND .gz)
+install(FILES ${ZANDREL_MAN_FILES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${ZANDREL_PACKAGE_SOURCE}/copyright ${ZANDREL_PACKAGE_BUILD}/changelog.Debian.gz
               ${ZANDREL_PACKAGE_BUILD}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zandrel)
