@@ -19,6 +19,11 @@ Wall::Wall(QString webRoot, WallRooms::Limits limits, QObject* parent)
       rooms_(limits),
       server_(std::make_unique<NetServer>(std::move(webRoot), NetServer::CommandRunner{})) {
     server_->setIndexPage(QStringLiteral("wall.html"));
+    // Every message carries all rooms (about 1 KiB each): a phone on a slow network may hold a
+    // few of them unread before it counts as fallen behind.
+    NetServer::Limits serverLimits;
+    serverLimits.maxUnsent = 4 * 1024 * 1024;
+    server_->setLimits(serverLimits);
     server_->setStateSource([this] {
         const std::string json = rooms_.Json(steady_clock::now());
         return QByteArray(json.data(), static_cast<qsizetype>(json.size()));

@@ -355,7 +355,7 @@ void WallRooms::SetList(const std::vector<ListedRoom>& list, TimePoint now) {
     }
     order_.clear();
     for (const ListedRoom& l : list) {
-        Room* r = Take(l.room);
+        Room* r = Take(l.room, now);
         if (!r) break;
         if (r->listed) continue;
         r->listed = true;
@@ -365,9 +365,21 @@ void WallRooms::SetList(const std::vector<ListedRoom>& list, TimePoint now) {
     Check(now);
 }
 
-WallRooms::Room* WallRooms::Take(const std::string& name) {
+WallRooms::Room* WallRooms::Take(const std::string& name, TimePoint now) {
     if (const auto it = rooms_.find(name); it != rooms_.end()) return &it->second;
-    if (rooms_.size() >= limits_.maxRooms) return nullptr;
+    if (rooms_.size() >= limits_.maxRooms) {
+        // A flood of made-up rooms must not lock out a real one that comes later.
+        auto gone = rooms_.end();
+        for (auto it = rooms_.begin(); it != rooms_.end(); ++it) {
+            const Room& r = it->second;
+            if (r.listed ||
+                (r.heard && !r.announcedOffline && now - r.lastHeard < limits_.offlineAfter))
+                continue;
+            if (gone == rooms_.end() || r.lastHeard < gone->second.lastHeard) gone = it;
+        }
+        if (gone == rooms_.end()) return nullptr;
+        rooms_.erase(gone);
+    }
     Room& r = rooms_[name];
     r.name = name;
     return &r;
@@ -431,7 +443,7 @@ bool WallRooms::Message(std::string_view topic, std::string_view payload, TimePo
             break;
         }
     }
-    Room* room = Take(t->room);
+    Room* room = Take(t->room, arrival);
     if (!room) {
         ++refused_;
         return false;

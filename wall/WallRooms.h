@@ -43,6 +43,8 @@ class WallRooms {
 public:
     using TimePoint = std::chrono::steady_clock::time_point;
     struct Limits {
+        // A new room past this many takes the place of the longest silent room not listed, if
+        // one is offline; else it is refused.
         size_t maxRooms = 500;
         size_t maxState = 16 * 1024;
         std::chrono::milliseconds offlineAfter{4000};
@@ -87,7 +89,7 @@ public:
     static std::optional<int64_t> Offset(const Room& room);
 
 private:
-    Room* Take(const std::string& name);
+    Room* Take(const std::string& name, TimePoint now);
     bool Recompute(Room& room, TimePoint now);
     void Floor(Room& room, TimePoint arrival, int64_t serverTime);
     std::vector<const Room*> Sorted() const;

@@ -19,7 +19,8 @@
     const PHONE_WIDTH = 600;
 
     // What the page shows, for the tests and the benchmark to read.
-    const wall = {rooms: {}, order: [], lost: false, broker: true, messages: 0};
+    // Keyed by room names, which rooms choose: no prototype a "__proto__" could reach.
+    const wall = {rooms: Object.create(null), order: [], lost: false, broker: true, messages: 0};
     window.zandrelWall = wall;
 
     const tiles = new Map(); // room name -> tile

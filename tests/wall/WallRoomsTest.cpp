@@ -216,8 +216,8 @@ TEST(WallRoomsTable, OrderListThenNameAndTheCap) {
     WallRooms rooms(limits);
     rooms.SetList({{"Z9", "Last hall"}, {"A1", ""}}, At(0));
     rooms.Message("zandrel/rooms/M5/online", "1", At(1));
-    rooms.Message("zandrel/rooms/B2/online", "1", At(1));
-    EXPECT_FALSE(rooms.Message("zandrel/rooms/C3/online", "1", At(1)));  // past the cap
+    rooms.Message("zandrel/rooms/B2/online", "1", At(2));
+    EXPECT_FALSE(rooms.Message("zandrel/rooms/C3/online", "1", At(3)));  // past the cap
     EXPECT_EQ(rooms.Size(), 4u);
     const std::string json = rooms.Json(At(2));
     const auto z = json.find("\"Z9\""), a = json.find("\"A1\""), b = json.find("\"B2\""),
@@ -229,6 +229,15 @@ TEST(WallRoomsTable, OrderListThenNameAndTheCap) {
     EXPECT_NE(json.find(R"("room":"Z9","venue":"Last hall","listed":true,"online":false,)"
                         R"("heard":false,"offset":null,"state":null)"),
               std::string::npos);
+    // Once silent, the room heard least recently makes way; listed rooms never do.
+    EXPECT_TRUE(rooms.Message("zandrel/rooms/C3/online", "1", At(4001)));
+    EXPECT_EQ(rooms.Find("M5"), nullptr);
+    EXPECT_NE(rooms.Find("B2"), nullptr);
+    EXPECT_TRUE(rooms.Message("zandrel/rooms/D4/online", "1", At(4002)));
+    EXPECT_EQ(rooms.Find("B2"), nullptr);
+    EXPECT_FALSE(rooms.Message("zandrel/rooms/E5/online", "1", At(4003)));
+    EXPECT_NE(rooms.Find("Z9"), nullptr);
+    EXPECT_NE(rooms.Find("A1"), nullptr);
 }
 
 TEST(WallRoomsTable, HostileStatesStayInsideTheirString) {

@@ -64,6 +64,12 @@ class WallProcess:
         for line in self.proc.stdout:
             self.output.append(line)
 
+    def wait_connected(self, timeout=20):
+        """Until the wall has subscribed: what rooms send before that and do not keep is lost."""
+        browser.wait_for(lambda: any("connected to the broker" in line for line in self.output),
+                         timeout, "the wall on the broker")
+        return self
+
     def url(self, path="/"):
         return "http://127.0.0.1:%d%s" % (self.port, path)
 
