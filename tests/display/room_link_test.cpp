@@ -160,6 +160,58 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(w.window->Room()->Connected(), 10000);
     }
 
+    // The broker's certificate is checked against the authority named in mqtt.conf.
+    void tlsWithTheTournamentsOwnAuthority() {
+        QTemporaryDir dir;
+        auto run = [&](const QStringList& args) {
+            QProcess p;
+            p.setWorkingDirectory(dir.path());
+            p.start(QStringLiteral("openssl"), args);
+            return p.waitForFinished(30000) && p.exitCode() == 0;
+        };
+        const QStringList ec{QStringLiteral("-newkey"), QStringLiteral("ec"),
+                             QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:P-256"),
+                             QStringLiteral("-nodes")};
+        QFile ext(dir.filePath(QStringLiteral("ext")));
+        QVERIFY(ext.open(QIODevice::WriteOnly));
+        ext.write("subjectAltName=IP:127.0.0.1\n");
+        ext.close();
+        QVERIFY(run(QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ec +
+                    QStringList{QStringLiteral("-keyout"), QStringLiteral("ca.key"),
+                                QStringLiteral("-out"), QStringLiteral("ca.crt"),
+                                QStringLiteral("-days"), QStringLiteral("2"),
+                                QStringLiteral("-subj"), QStringLiteral("/CN=tab room")}));
+        QVERIFY(run(QStringList{QStringLiteral("req")} + ec +
+                    QStringList{QStringLiteral("-keyout"), QStringLiteral("server.key"),
+                                QStringLiteral("-out"), QStringLiteral("server.csr"),
+                                QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1")}));
+        QVERIFY(run({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
+                     QStringLiteral("server.csr"), QStringLiteral("-CA"), QStringLiteral("ca.crt"),
+                     QStringLiteral("-CAkey"), QStringLiteral("ca.key"),
+                     QStringLiteral("-CAcreateserial"), QStringLiteral("-out"),
+                     QStringLiteral("server.crt"), QStringLiteral("-days"), QStringLiteral("2"),
+                     QStringLiteral("-extfile"), QStringLiteral("ext")}));
+        MosquittoBroker broker(QStringLiteral("certfile %1\nkeyfile %2\nallow_anonymous true\n")
+                                   .arg(dir.filePath(QStringLiteral("server.crt")),
+                                        dir.filePath(QStringLiteral("server.key"))));
+        QVERIFY2(broker.Start(), broker.Output().constData());
+        auto tls = [&](SettingsFile& s) {
+            Room(broker.Address(), "R9")(s);
+            s.WriteFlag(net::kSection, net::kBrokerTls, true);
+        };
+        {
+            // Only the system's authorities: the tournament's own certificate is not trusted.
+            WindowUnderTest w(tls);
+            QVERIFY(w.boxes.empty());
+            QVERIFY(w.window->Room()->Configured());
+            QTest::qWait(1500);
+            QVERIFY(!w.window->Room()->Connected());
+        }
+        home_->Write("cafile = " + dir.filePath(QStringLiteral("ca.crt")).toUtf8() + "\n", 0600);
+        WindowUnderTest w(tls);
+        QTRY_VERIFY_WITH_TIMEOUT(w.window->Room()->Connected(), 10000);
+    }
+
     void refusedSettingsAndCredentials_data() {
         QTest::addColumn<QString>("broker");
         QTest::addColumn<QString>("room");
