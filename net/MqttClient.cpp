@@ -17,6 +17,12 @@ struct Library {
 
 void UseLibrary() { static Library library; }
 
+#ifdef _WIN32
+constexpr const char* kSystemCaPath = "";
+#else
+constexpr const char* kSystemCaPath = "/etc/ssl/certs";
+#endif
+
 }  // namespace
 
 struct MqttClient::Impl {
@@ -105,8 +111,12 @@ bool MqttClient::start(QString* error) {
         if (rc != MOSQ_ERR_SUCCESS) return fail("last will", rc);
     }
     if (o.tls) {
-        const int rc = mosquitto_tls_set(m, o.caFile.empty() ? nullptr : o.caFile.c_str(), nullptr,
-                                         nullptr, nullptr, nullptr);
+        // Without an authority of its own, the system's (the Windows build has no TLS yet).
+        const std::string caPath =
+            o.caPath.empty() && o.caFile.empty() ? std::string(kSystemCaPath) : o.caPath;
+        const int rc =
+            mosquitto_tls_set(m, o.caFile.empty() ? nullptr : o.caFile.c_str(),
+                              caPath.empty() ? nullptr : caPath.c_str(), nullptr, nullptr, nullptr);
         if (rc != MOSQ_ERR_SUCCESS) return fail("TLS", rc);
     }
     mosquitto_connect_callback_set(m, [](mosquitto* mosq, void* obj, int rc) {

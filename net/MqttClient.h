@@ -17,7 +17,10 @@ struct MqttOptions {
     std::string username;
     std::string password;
     bool tls = false;
-    std::string caFile;  // with tls: the authority the broker's certificate is checked against
+    // With tls: the authority the broker's certificate is checked against; with neither, the
+    // system's own.
+    std::string caFile;
+    std::string caPath;
     int keepAliveS = 5;  // the least the library takes
     // Published by the broker when the link dies without a goodbye; empty topic: none.
     std::string willTopic;

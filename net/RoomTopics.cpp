@@ -2,41 +2,16 @@
 
 #include <charconv>
 
+#include "Utf.h"
+
 bool ValidRoomName(std::string_view name) {
     if (name.empty() || name.size() > 64) return false;
-    size_t i = 0;
-    while (i < name.size()) {
-        const auto c = static_cast<unsigned char>(name[i]);
-        if (c < 0x80) {
-            if (c < 0x20 || c == 0x7f || c == '/' || c == '+' || c == '#') return false;
-            ++i;
-            continue;
-        }
-        // A lead byte and its continuation bytes; overlong forms and surrogates are refused.
-        size_t len = 0;
-        unsigned cp = 0;
-        if (c >= 0xc2 && c <= 0xdf) {
-            len = 2;
-            cp = c & 0x1f;
-        } else if (c >= 0xe0 && c <= 0xef) {
-            len = 3;
-            cp = c & 0x0f;
-        } else if (c >= 0xf0 && c <= 0xf4) {
-            len = 4;
-            cp = c & 0x07;
-        } else {
+    for (size_t i = 0; i < name.size();) {
+        // A broken sequence reads as U+FFFD, which no room needs in its name either.
+        const char32_t c = utf::NextUtf8(name, i);
+        if (c == utf::kReplacement || c < 0x20 || (c >= 0x7f && c < 0xa0) || c == '/' || c == '+' ||
+            c == '#')
             return false;
-        }
-        if (i + len > name.size()) return false;
-        for (size_t k = 1; k < len; ++k) {
-            const auto t = static_cast<unsigned char>(name[i + k]);
-            if ((t & 0xc0) != 0x80) return false;
-            cp = (cp << 6) | (t & 0x3f);
-        }
-        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10ffff)) ||
-            (cp >= 0xd800 && cp <= 0xdfff) || (cp >= 0x80 && cp < 0xa0))
-            return false;
-        i += len;
     }
     return true;
 }

@@ -120,6 +120,22 @@ build_sdl2_mixer() {
     nice -n 19 cmake --build "$bld" -j "$JOBS" && cmake --install "$bld" >/dev/null
 }
 
+# libmosquitto alone (no broker, clients or TLS: Windows has no OpenSSL here), with its threading
+# on MinGW's own winpthreads: the source names a prebuilt pthreads-win32 under C:\ instead, so a
+# copy of it is built with that line changed.
+build_mosquitto() {
+  local src="$1" bld="$2" prefix="$3"
+  rm -rf "$bld/src" && mkdir -p "$bld" && cp -r "$src" "$bld/src" &&
+    sed -i -e 's/C:[^)]*pthreadVC2\.lib/pthread/' -e 's/C:[^)]*Pre-built\.2[^)]*include/""/' \
+      "$bld/src/CMakeLists.txt" &&
+    cmake_cross -S "$bld/src" -B "$bld/out" -DCMAKE_INSTALL_PREFIX="$prefix" \
+      -DWITH_THREADING=ON -DWITH_TLS=OFF -DWITH_TLS_PSK=OFF -DWITH_CJSON=OFF -DWITH_BROKER=OFF \
+      -DWITH_APPS=OFF -DWITH_CLIENTS=OFF -DWITH_PLUGINS=OFF -DDOCUMENTATION=OFF -DWITH_LIB_CPP=OFF \
+      -DWITH_SOCKS=OFF -DWITH_STATIC_LIBRARIES=OFF &&
+    nice -n 19 cmake --build "$bld/out" -j "$JOBS" && cmake --install "$bld/out" >/dev/null &&
+    cp "$bld/out/lib/libmosquitto.dll.a" "$prefix/lib/"
+}
+
 # Static GoogleTest and GoogleMock, so the test programs need no further DLL.
 build_googletest() {
   local src="$1" bld="$2" prefix="$3"
@@ -182,6 +198,7 @@ windows_libraries() {
     PREFIXES=""
     library sdl2 libsdl2
     library sdl2_mixer libsdl2-mixer
+    library mosquitto mosquitto
     all="$all;$PREFIXES"
   fi
   PREFIXES="$all"

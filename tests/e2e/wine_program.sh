@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # End to end on Windows' side: the unpacked zip under Wine and Xvfb, started from another folder
 # than its own. The window shows the sample programme, F5 runs stage 1 (cut to a few seconds) to
-# its time-out, the start cue reaches SDL's disk driver, 计时记录.csv gets its line, and the quit
-# writes kvora.ini back in code page 936 with CRLF and every other line as it was.
+# its time-out, the start cue reaches SDL's disk driver, 计时记录.csv gets its line, the room's
+# state reaches a mosquitto on loopback under its Chinese room name, and the quit writes kvora.ini
+# back in code page 936 with CRLF and every other line as it was.
 #   wine_program.sh <unpacked zip> <folder for screenshots> [WIDTHxHEIGHT] [stage seconds]
 # Expects WINEPREFIX (and the rest of scripts/windows.sh's Wine setting) in the environment.
 set -euo pipefail
@@ -15,8 +16,12 @@ mkdir -p "$shots"
 work="$(mktemp -d)"
 xvfb_pid=""
 app_pid=""
+broker_pid=""
+sub_pid=""
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$sub_pid" ] && kill "$sub_pid" 2>/dev/null || true
+  [ -n "$broker_pid" ] && kill "$broker_pid" 2>/dev/null || true
   wineserver -k 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
@@ -28,9 +33,27 @@ fail() { echo "FAIL: $*"; exit 1; }
 dir="$work/辩论 计时"
 cp -r "$program" "$dir"
 alarm=$((stage / 2))
-python3 - "$dir/kvora.ini" "$stage" "$alarm" <<'PY'
+
+# The tournament's broker, on loopback on a port of its own; as root it would become a user who
+# cannot read the work folder.
+broker_port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
+printf 'listener %s 127.0.0.1\npersistence false\nallow_anonymous true\n%s\n' "$broker_port" \
+  "$([ "$(id -u)" -eq 0 ] && echo 'user root')" >"$work/mosquitto.conf"
+mosquitto -c "$work/mosquitto.conf" >"$work/mosquitto.log" 2>&1 &
+broker_pid=$!
+# A subscriber that waits a second and hears nothing (exit 27) has reached the broker.
+for _ in $(seq 50); do
+  rc=0
+  mosquitto_sub -h 127.0.0.1 -p "$broker_port" -t probe -C 1 -W 1 >/dev/null 2>&1 || rc=$?
+  [ $rc -eq 27 ] && break
+  sleep 0.1
+done
+mosquitto_sub -h 127.0.0.1 -p "$broker_port" -t 'zandrel/rooms/#' -v -q 1 >"$work/rooms.txt" 2>&1 &
+sub_pid=$!
+
+python3 - "$dir/kvora.ini" "$stage" "$alarm" "$broker_port" <<'PY'
 import sys
-path, stage, alarm = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+path, stage, alarm, broker = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
 data = open(path, "rb").read()
 data = data.replace(b"Time1=03:00", b"Time1=00:%02d" % stage)
 data = data.replace(b"Alarm1=00:30", b"Alarm1=00:%02d" % alarm)
@@ -38,6 +61,7 @@ data = data.replace(b"Alarm1=00:30", b"Alarm1=00:%02d" % alarm)
 data = data.replace(b"DJS1=5", b"DJS1=0")
 # Lines the program does not know, which it must keep exactly.
 data += "[外来]\r\n备注=旧版本写的；保持原样\r\nKey With Spaces = x \r\n".encode("gbk")
+data += ("[NETWORK]\r\nBroker=127.0.0.1:%s\r\nRoom=一号厅\r\n" % broker).encode("gbk")
 open(path, "wb").write(data)
 PY
 cp "$dir/kvora.ini" "$work/before.ini"
@@ -116,6 +140,9 @@ for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$app_pid" 2>/dev/null && fail "the program did not quit"
 wait "$app_pid" || true
 app_pid=""
+sleep 0.5
+kill "$sub_pid" 2>/dev/null || true
+sub_pid=""
 
 python3 - "$work" "$dir" "$stage" <<'PY'
 import os, re, sys, wave, array
@@ -182,6 +209,16 @@ else:
     print("cue: sound from %.2f s for %.2f s (start.wav %.2f s)" % (first, length, cue_seconds))
     if abs(length - cue_seconds) > 0.1:
         failures.append("the first sound is not the start cue")
+
+# The room on the broker: its state while it counted, under its name, and gone at the quit.
+rooms = open(os.path.join(work, "rooms.txt"), "rb").read().decode("utf-8", "replace").splitlines()
+states = [l for l in rooms if l.startswith("zandrel/rooms/一号厅/state ")]
+online = [l.split(" ", 1)[1] for l in rooms if l.startswith("zandrel/rooms/一号厅/online ")]
+if not any('"run":"counting"' in l for l in states):
+    failures.append("no counting state of 一号厅 on the broker: %r" % rooms[:6])
+if online[:1] != ["1"] or online[-1:] != ["0"]:
+    failures.append("online flags of 一号厅: %r" % online)
+print("broker: %d states, online %s" % (len(states), " ".join(online)))
 
 for f in failures:
     print("FAIL:", f)
