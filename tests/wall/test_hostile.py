@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Hostile rooms against the wall and its dashboard: rooms named like the page's own objects,
 states that are not snapshots, markup in names, absurd numbers, a flood of room topics. The page
-draws what it can as text, throws nothing, and the well-behaved room beside them stays right."""
+draws what it can as text, throws nothing, and the well-behaved room beside them stays right; and
+once the wall itself is gone, the page says "连接中断"."""
 
 import os
 import sys
@@ -92,6 +93,12 @@ def main():
             failures.append("page errors: %r" % errors)
         if wall.proc.poll() is not None:
             failures.append("the wall exited")
+        # The page that loses the wall says so rather than count on.
+        wall.stop()
+        wait_for(lambda: driver.execute_script(
+            "const b = document.getElementById('banner');"
+            "return !b.hidden && b.textContent === '连接中断' && window.zandrelWall.lost;"),
+            15, "the lost-link banner")
     except AssertionError as e:
         failures.append(str(e))
     finally:
