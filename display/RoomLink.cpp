@@ -28,7 +28,7 @@ bool RoomLink::Available() { return true; }
 void RoomLink::Refuse(const QString& why) {
     problem_ = why;
     ShowMessageBox(main_.DialogParent(), QStringLiteral("赛场联网"),
-                   why + QStringLiteral("\n\n计时器照常运行，只是这个房间不向赛事总览发送状态。"),
+                   why + QStringLiteral("\n\n计时器照常运行，只是这个房间不向赛场总览发送状态。"),
                    MessageIcon::Warning);
     emit changed();
 }
