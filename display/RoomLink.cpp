@@ -40,7 +40,8 @@ void RoomLink::LoadSettings() {
     const std::string room = s.ReadText(net::kSection, net::kRoom, "");
     room_ = ToQString(room);
     MqttOptions options;
-    if (!ParseBrokerAddress(broker, &options.host, &options.port))
+    options.tls = s.ReadFlag(net::kSection, net::kBrokerTls, false);
+    if (!ParseBrokerAddress(broker, &options.host, &options.port, options.tls))
         return Refuse(QStringLiteral("kvora.ini 的 [NETWORK] Broker=%1 不是“主机”或“主机:端口”。")
                           .arg(ToQString(broker)));
     if (!ValidRoomName(room))
@@ -62,7 +63,6 @@ void RoomLink::LoadSettings() {
     }
     options.username = credentials.username;
     options.password = credentials.password;
-    options.tls = s.ReadFlag(net::kSection, net::kBrokerTls, false);
     options.caFile = credentials.caFile;
     stateTopic_ = RoomTopic(room, "state");
     onlineTopic_ = RoomTopic(room, "online");

@@ -24,7 +24,7 @@ std::string RoomTopic(std::string_view room, std::string_view leaf) {
     return t;
 }
 
-bool ParseBrokerAddress(const std::string& text, std::string* host, int* port) {
+bool ParseBrokerAddress(const std::string& text, std::string* host, int* port, bool tls) {
     std::string h = text;
     std::string p;
     if (!h.empty() && h.front() == '[') {
@@ -46,7 +46,7 @@ bool ParseBrokerAddress(const std::string& text, std::string* host, int* port) {
     if (h.empty()) return false;
     for (const char c : h)
         if (static_cast<unsigned char>(c) <= ' ' || c == '/' || c == '[' || c == ']') return false;
-    int number = 1883;
+    int number = tls ? 8883 : 1883;
     if (!p.empty()) {
         const auto [end, ec] = std::from_chars(p.data(), p.data() + p.size(), number);
         if (ec != std::errc() || end != p.data() + p.size() || number < 1 || number > 65535)

@@ -11,8 +11,9 @@ inline constexpr const char* kRoomTopicPrefix = "zandrel/rooms/";
 // name is one topic level and never a wildcard.
 bool ValidRoomName(std::string_view name);
 
-// "host" or "host:port" ("[::1]:1884" for IPv6), port 1883 by default; false when it is not one.
-bool ParseBrokerAddress(const std::string& text, std::string* host, int* port);
+// "host" or "host:port" ("[::1]:1884" for IPv6); false when it is not one. Without a port, MQTT's
+// own: 1883, or 8883 for TLS.
+bool ParseBrokerAddress(const std::string& text, std::string* host, int* port, bool tls = false);
 
 // "zandrel/rooms/<room>/<leaf>".
 std::string RoomTopic(std::string_view room, std::string_view leaf);

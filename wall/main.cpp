@@ -73,13 +73,12 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     MqttOptions options;
-    if (!ParseBrokerAddress(cli.value(brokerOpt).toStdString(), &options.host, &options.port)) {
+    options.tls = cli.isSet(tlsOpt);
+    if (!ParseBrokerAddress(cli.value(brokerOpt).toStdString(), &options.host, &options.port,
+                            options.tls)) {
         Say(QStringLiteral("not a broker address: ") + cli.value(brokerOpt));
         return 2;
     }
-    options.tls = cli.isSet(tlsOpt);
-    // A TLS broker listens on 8883 unless told otherwise.
-    if (options.tls && !cli.value(brokerOpt).contains(QLatin1Char(':'))) options.port = 8883;
     bool portOk = false;
     const uint port = cli.value(portOpt).toUInt(&portOk);
     if (!portOk || port == 0 || port > 65535) {

@@ -66,6 +66,13 @@ TEST(RoomTopics, BrokerAddresses) {
             EXPECT_EQ(host, "unchanged") << c.text;
         }
     }
+    // TLS has a port of its own; one that is given stands.
+    std::string host;
+    int port = 0;
+    ASSERT_TRUE(ParseBrokerAddress("[::1]", &host, &port, true));
+    EXPECT_EQ(port, 8883);
+    ASSERT_TRUE(ParseBrokerAddress("broker:1883", &host, &port, true));
+    EXPECT_EQ(port, 1883);
 }
 
 }  // namespace
