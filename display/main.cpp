@@ -344,6 +344,16 @@ void TfrmMain::ReadLook(AALabel* label, const char* section) {
     label->setLook(look);
 }
 
+// Straight at the size it is shown at, half its clock's: read at the stored size, the digit
+// would be laid out once more, at a size never shown, in the cue's tick.
+void TfrmMain::ReadTenthsLook(AALabel* tenths, const AALabel* clock, const char* section) {
+    LabelLook look = tenths->look();
+    ReadStoredFont(*settings_, look, section, exeDir_);
+    ScreenFontSize(tenths, look.FontSize);  // remembered for a change of screen, as ReadLook does
+    look.FontSize = layout::TenthsFontSize(clock->fontSize());
+    tenths->setLook(look);
+}
+
 LabelLook TfrmMain::StoredLook(const AALabel* label, const char* section) const {
     LabelLook look = label->look();
     ReadStoredFont(*settings_, look, section, exeDir_);
@@ -587,16 +597,16 @@ void TfrmMain::ApplyClockFont(Cue cue, Side side, bool emphasize, const ActiveSi
         flasher_->stop(channel);
     if (side == Side::A) {
         ReadLook(lbl, section);
-        ReadLook(l_ms_a, section);
+        ReadTenthsLook(l_ms_a, lbl, section);
         if (cue == Cue::Start && !lbl1->isHidden()) {
             ReadLook(lbl1, section);
-            ReadLook(l_ms_b, section);
+            ReadTenthsLook(l_ms_b, lbl1, section);
             PlaceTenthsB();
         }
         PlaceTenthsA();
     } else {
         ReadLook(lbl1, section);
-        ReadLook(l_ms_b, section);
+        ReadTenthsLook(l_ms_b, lbl1, section);
         PlaceTenthsB();
     }
     UpdateBarColors();
@@ -888,6 +898,7 @@ void TfrmMain::DrawNextLook(Cue cue, Side side, bool emphasize, const ActiveSide
     LabelLook clockLook = StoredLook(clock, section);
     LabelLook tenthsLook = StoredLook(tenths, section);
     tenthsLook.FontSize = layout::TenthsFontSize(clockLook.FontSize);
+    const LabelLook stored = clockLook;
     if (emphasize && !lbl1->isHidden() && active.counting) {
         if (side == active.side) {
             if (settings_->ReadFlag(keys::timelabel::kSection, keys::timelabel::kBold, false))
@@ -899,7 +910,11 @@ void TfrmMain::DrawNextLook(Cue cue, Side side, bool emphasize, const ActiveSide
         }
     }
     clock->prepareLook(clockLook, caption);
+    // The clock wears the stored look for a moment before the emphasis goes on.
+    if (!(stored == clockLook)) clock->prepareSize(stored, caption);
     tenths->prepareLook(tenthsLook, QStringLiteral("0"));
+    // The cue's look comes while the digit still shows the tenth before the whole second.
+    tenths->prepareSize(tenthsLook, QStringLiteral("1"));
 }
 
 void TfrmMain::SetLabelVisible(ClockLabel label, bool visible) {

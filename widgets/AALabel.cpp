@@ -159,6 +159,10 @@ void AALabel::prepareLook(const LabelLook& look, const QString& caption) {
     if (ahead_.size() > kAheadCount) ahead_.resize(kAheadCount);
 }
 
+void AALabel::prepareSize(const LabelLook& look, const QString& caption) {
+    renderer_.Size(caption, Fitted(caption, look));
+}
+
 QPixmap AALabel::pixmapFor(const QString& caption, qreal ratio) {
     for (auto it = recent_.begin(); it != recent_.end(); ++it) {
         if (it->caption == caption && it->pixmap.devicePixelRatio() == ratio) {
