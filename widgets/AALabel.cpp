@@ -120,7 +120,9 @@ void AALabel::refresh() {
 
 namespace {
 constexpr size_t kRecentCount = 12;
-constexpr qint64 kRecentBytes = 2 * 1024 * 1024;
+// A round of ten tenths digits stays, or every tick draws one again: a magnified lone clock's
+// digit takes some 210 KB on a full-HD screen, four times that on a 4K one.
+constexpr qint64 kRecentBytes = 12 * 1024 * 1024;
 // A clock and its tenths digit each need one picture per cue ahead; a few spare cover a cue
 // prepared again with another caption.
 constexpr size_t kAheadCount = 4;
