@@ -18,6 +18,7 @@
 #include <QToolTip>
 #include <chrono>
 #include <optional>
+#include <vector>
 
 #include "AALabel.h"
 #include "AboutBox.h"
@@ -195,18 +196,28 @@ void TfrmMain::BuildElements() {
         FlatButton** member;
         const char* name;
         const char* caption;
+        std::vector<const char*> later;  // the captions the clock gives it in a run
     };
     const ButtonRow rows[] = {
-        {&cmdStart, "cmdStart", "开始"},         {&cmdstop, "cmdstop", "停止"},
-        {&cmdPause, "cmdPause", "暂停"},         {&cmdNextTime, "cmdNextTime", "下一阶段"},
-        {&cmdPriTime, "cmdPriTime", "上一阶段"}, {&cmdSet, "cmdSet", "设置"},
-        {&cmdQuit, "cmdQuit", "退出"},
+        {&cmdStart, "cmdStart", "开始", {"切换", "清零"}},
+        {&cmdstop, "cmdstop", "停止", {}},
+        {&cmdPause, "cmdPause", "暂停", {"继续"}},
+        {&cmdNextTime, "cmdNextTime", "下一阶段", {}},
+        {&cmdPriTime, "cmdPriTime", "上一阶段", {}},
+        {&cmdSet, "cmdSet", "设置", {}},
+        {&cmdQuit, "cmdQuit", "退出", {}},
     };
     for (const ButtonRow& row : rows) {
         auto* button = new FlatButton(QString::fromUtf8(row.caption), this);
         button->setObjectName(QString::fromLatin1(row.name));
         button->resize(FlatButton::kWidth, FlatButton::kHeight);
         *row.member = button;
+        // Once the window is up, out of any tick: "清零" first appears at a time-out.
+        for (const char* caption : row.later) {
+            QTimer::singleShot(0, button, [button, caption = QString::fromUtf8(caption)] {
+                button->prepareCaption(caption);
+            });
+        }
     }
     cmdstop->setFocusedColor(FlatButton::kGradientActiveCaption);
     connect(cmdStart, &FlatButton::clicked, this, [this] { Guarded([&] { cmdStartClick(); }); });
