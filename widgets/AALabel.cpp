@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <algorithm>
 
 #include "LabelRenderer.h"
@@ -129,7 +130,12 @@ constexpr size_t kAheadCount = 4;
 }  // namespace
 
 void AALabel::lookChanged() {
-    recent_.clear();
+    // Let go of a moment later: freeing megabytes of a large clock's pictures takes a cue's tick
+    // a good part of a millisecond.
+    if (!recent_.empty()) {
+        QTimer::singleShot(50, this, [old = std::move(recent_)] {});
+        recent_.clear();
+    }
     for (auto it = ahead_.begin(); it != ahead_.end();) {
         if (it->look == look_) {
             recent_.push_back(Shown{it->caption, it->pixmap});
