@@ -18,6 +18,7 @@
 #include <QToolTip>
 #include <chrono>
 #include <optional>
+#include <vector>
 
 #include "AALabel.h"
 #include "AboutBox.h"
@@ -196,18 +197,28 @@ void TfrmMain::BuildElements() {
         FlatButton** member;
         const char* name;
         const char* caption;
+        std::vector<const char*> later;  // the captions the clock gives it in a run
     };
     const ButtonRow rows[] = {
-        {&cmdStart, "cmdStart", "开始"},         {&cmdstop, "cmdstop", "停止"},
-        {&cmdPause, "cmdPause", "暂停"},         {&cmdNextTime, "cmdNextTime", "下一阶段"},
-        {&cmdPriTime, "cmdPriTime", "上一阶段"}, {&cmdSet, "cmdSet", "设置"},
-        {&cmdQuit, "cmdQuit", "退出"},
+        {&cmdStart, "cmdStart", "开始", {"切换", "清零"}},
+        {&cmdstop, "cmdstop", "停止", {}},
+        {&cmdPause, "cmdPause", "暂停", {"继续"}},
+        {&cmdNextTime, "cmdNextTime", "下一阶段", {}},
+        {&cmdPriTime, "cmdPriTime", "上一阶段", {}},
+        {&cmdSet, "cmdSet", "设置", {}},
+        {&cmdQuit, "cmdQuit", "退出", {}},
     };
     for (const ButtonRow& row : rows) {
         auto* button = new FlatButton(QString::fromUtf8(row.caption), this);
         button->setObjectName(QString::fromLatin1(row.name));
         button->resize(FlatButton::kWidth, FlatButton::kHeight);
         *row.member = button;
+        // Once the window is up, out of any tick: "清零" first appears at a time-out.
+        for (const char* caption : row.later) {
+            QTimer::singleShot(0, button, [button, caption = QString::fromUtf8(caption)] {
+                button->prepareCaption(caption);
+            });
+        }
     }
     cmdstop->setFocusedColor(FlatButton::kGradientActiveCaption);
     connect(cmdStart, &FlatButton::clicked, this, [this] { Guarded([&] { cmdStartClick(); }); });
@@ -345,6 +356,16 @@ void TfrmMain::ReadLook(AALabel* label, const char* section) {
     ReadStoredFont(*settings_, look, section, exeDir_);
     look.FontSize = ScreenFontSize(label, look.FontSize) * ClockPercent(label) / 100;
     label->setLook(look);
+}
+
+// Straight at the size it is shown at, half its clock's: read at the stored size, the digit
+// would be laid out once more, at a size never shown, in the cue's tick.
+void TfrmMain::ReadTenthsLook(AALabel* tenths, const AALabel* clock, const char* section) {
+    LabelLook look = tenths->look();
+    ReadStoredFont(*settings_, look, section, exeDir_);
+    ScreenFontSize(tenths, look.FontSize);  // remembered for a change of screen, as ReadLook does
+    look.FontSize = layout::TenthsFontSize(clock->fontSize());
+    tenths->setLook(look);
 }
 
 LabelLook TfrmMain::StoredLook(const AALabel* label, const char* section) const {
@@ -590,16 +611,16 @@ void TfrmMain::ApplyClockFont(Cue cue, Side side, bool emphasize, const ActiveSi
         flasher_->stop(channel);
     if (side == Side::A) {
         ReadLook(lbl, section);
-        ReadLook(l_ms_a, section);
+        ReadTenthsLook(l_ms_a, lbl, section);
         if (cue == Cue::Start && !lbl1->isHidden()) {
             ReadLook(lbl1, section);
-            ReadLook(l_ms_b, section);
+            ReadTenthsLook(l_ms_b, lbl1, section);
             PlaceTenthsB();
         }
         PlaceTenthsA();
     } else {
         ReadLook(lbl1, section);
-        ReadLook(l_ms_b, section);
+        ReadTenthsLook(l_ms_b, lbl1, section);
         PlaceTenthsB();
     }
     UpdateBarColors();
@@ -891,6 +912,7 @@ void TfrmMain::DrawNextLook(Cue cue, Side side, bool emphasize, const ActiveSide
     LabelLook clockLook = StoredLook(clock, section);
     LabelLook tenthsLook = StoredLook(tenths, section);
     tenthsLook.FontSize = layout::TenthsFontSize(clockLook.FontSize);
+    const LabelLook stored = clockLook;
     if (emphasize && !lbl1->isHidden() && active.counting) {
         if (side == active.side) {
             if (settings_->ReadFlag(keys::timelabel::kSection, keys::timelabel::kBold, false))
@@ -902,7 +924,11 @@ void TfrmMain::DrawNextLook(Cue cue, Side side, bool emphasize, const ActiveSide
         }
     }
     clock->prepareLook(clockLook, caption);
+    // The clock wears the stored look for a moment before the emphasis goes on.
+    if (!(stored == clockLook)) clock->prepareSize(stored, caption);
     tenths->prepareLook(tenthsLook, QStringLiteral("0"));
+    // The cue's look comes while the digit still shows the tenth before the whole second.
+    tenths->prepareSize(tenthsLook, QStringLiteral("1"));
 }
 
 void TfrmMain::SetLabelVisible(ClockLabel label, bool visible) {

@@ -308,6 +308,8 @@ private:
     void PrepareCueSounds();
     void ApplyButtonVisibility();
     void ReadLook(AALabel* label, const char* section);
+    // ReadLook for a clock's tenths digit, whose size follows the clock's.
+    void ReadTenthsLook(AALabel* tenths, const AALabel* clock, const char* section);
     // The look ReadLook would give the label now, without giving it.
     LabelLook StoredLook(const AALabel* label, const char* section) const;
     // The next drawing ahead is made even when its caption or cue is the one drawn last.

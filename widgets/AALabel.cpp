@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <algorithm>
 
 #include "LabelRenderer.h"
@@ -120,14 +121,21 @@ void AALabel::refresh() {
 
 namespace {
 constexpr size_t kRecentCount = 12;
-constexpr qint64 kRecentBytes = 2 * 1024 * 1024;
+// A round of ten tenths digits stays, or every tick draws one again: a magnified lone clock's
+// digit takes some 210 KB on a full-HD screen, four times that on a 4K one.
+constexpr qint64 kRecentBytes = 12 * 1024 * 1024;
 // A clock and its tenths digit each need one picture per cue ahead; a few spare cover a cue
 // prepared again with another caption.
 constexpr size_t kAheadCount = 4;
 }  // namespace
 
 void AALabel::lookChanged() {
-    recent_.clear();
+    // Let go of a moment later: freeing megabytes of a large clock's pictures takes a cue's tick
+    // a good part of a millisecond.
+    if (!recent_.empty()) {
+        QTimer::singleShot(50, this, [old = std::move(recent_)] {});
+        recent_.clear();
+    }
     for (auto it = ahead_.begin(); it != ahead_.end();) {
         if (it->look == look_) {
             recent_.push_back(Shown{it->caption, it->pixmap});
@@ -157,6 +165,10 @@ void AALabel::prepareLook(const LabelLook& look, const QString& caption) {
         Ahead{look, caption,
               QPixmap::fromImage(renderer_.Render(caption, Fitted(caption, look), ratio))});
     if (ahead_.size() > kAheadCount) ahead_.resize(kAheadCount);
+}
+
+void AALabel::prepareSize(const LabelLook& look, const QString& caption) {
+    renderer_.Size(caption, Fitted(caption, look));
 }
 
 QPixmap AALabel::pixmapFor(const QString& caption, qreal ratio) {

@@ -69,8 +69,13 @@ public:
     // it will reach at its next second, so the cue tick that sets that look (and caption) finds
     // the picture ready. Only a look equal to `look` when it is set uses it.
     void prepareLook(const LabelLook& look, const QString& caption);
+    // Works out the size `caption` takes in `look`, drawing nothing: a look that arrives while
+    // the label still shows that caption then finds its size ready.
+    void prepareSize(const LabelLook& look, const QString& caption);
     // How many pictures the label has rendered so far, prepared ones included.
     int renderCount() const { return renders_; }
+    // How many times it has laid out a caption, for a size or a picture.
+    int layoutCount() const { return renderer_.LayoutCount(); }
     // How many pictures wait, drawn ahead, for a look the label does not wear yet.
     int aheadCount() const { return static_cast<int>(ahead_.size()); }
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -1,5 +1,6 @@
 #include "FlatButton.h"
 
+#include <QImage>
 #include <QPainter>
 
 FlatButton::FlatButton(const QString& caption, QWidget* parent) : QAbstractButton(parent) {
@@ -53,6 +54,15 @@ void FlatButton::paintEvent(QPaintEvent*) {
     // A pressed button's caption sinks by a pixel: the only sign of the press on a flat face.
     const QRect textRect = isDown() ? r.translated(1, 1) : r;
     p.drawText(textRect, Qt::AlignCenter, text());
+}
+
+void FlatButton::prepareCaption(const QString& caption) const {
+    QImage scratch(size(), QImage::Format_ARGB32_Premultiplied);
+    scratch.fill(Qt::transparent);
+    QPainter p(&scratch);
+    p.setFont(font());
+    // At the place paintEvent draws it: glyphs are kept per fraction of a pixel they start at.
+    p.drawText(scratch.rect(), Qt::AlignCenter, caption);
 }
 
 // Compiled here so this class links without the other widgets of the library.

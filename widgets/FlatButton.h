@@ -34,6 +34,10 @@ public:
 
     QSize sizeHint() const override { return {kWidth, kHeight}; }
 
+    // Draws `caption` once where nobody sees it, so that its glyphs wait in the font's cache:
+    // the caption a button takes at a time-out then costs the tick a copy, not a rasterisation.
+    void prepareCaption(const QString& caption) const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

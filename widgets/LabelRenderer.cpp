@@ -330,6 +330,7 @@ struct LabelRenderer::Caches {
     std::vector<PlanEntry> plans;
     std::vector<TextureEntry> textures;
     bool figures = false;
+    int layouts = 0;
 
     ~Caches() { QObject::disconnect(fontsChanged); }
 
@@ -352,6 +353,7 @@ struct LabelRenderer::Caches {
                 return plans.front().plan;
             }
         }
+        ++layouts;
         Plan plan = BoundedPlan(caption, look, ratio, figures);
         if (plans.size() >= kPlans) plans.pop_back();
         plans.insert(plans.begin(), PlanEntry{caption, look, ratio, plan});
@@ -374,6 +376,8 @@ void LabelRenderer::Clear() {
     caches_->plans.clear();
     caches_->textures.clear();
 }
+
+int LabelRenderer::LayoutCount() const { return caches_->layouts; }
 
 QSize LabelRenderer::Size(const QString& caption, const LabelLook& look) {
     return DeviceSize(caches_->PlanFor(caption, look, 1.0).size, 1.0);

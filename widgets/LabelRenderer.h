@@ -52,6 +52,9 @@ public:
     bool FigureBox() const;
     // Forgets everything kept.
     void Clear();
+    // How many times it has laid out a caption (shaped it and turned its glyphs into outlines);
+    // answers from what it kept do not count.
+    int LayoutCount() const;
 
 private:
     struct Caches;

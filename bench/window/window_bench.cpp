@@ -9,7 +9,9 @@
 //                                          (turn counters): tick cost, and the time from a
 //                                          snapshot to its arrival at each view
 // A programme file, when given, is copied into a temporary working directory first (use the
-// sample programme for realistic fonts). Results go to standard output.
+// sample programme for realistic fonts), with the cue sounds: a `sounds` folder beside it, or for
+// the sample programme the sample's own (resources/sounds), so that the cue ticks start their
+// sounds as in the hall. Results go to standard output.
 
 #include <QApplication>
 #include <QDir>
@@ -106,16 +108,20 @@ int Ticks() {
     // and the countdown to the time-out.
     std::vector<double> costs;
     double alarmCue = -1, timeOutCue = -1;
+    // The engine's share of a cue tick (look, sound, record, feed), the rest being the repaint.
+    double alarmEngine = -1, timeOutEngine = -1;
     const auto begin = Clock::now();
     for (int i = 0; i < 700 && engine.Timer1Enabled(); ++i) {
         const int before = counter.paints;
         const LabelLook look = window.lbl->look();
         t = Clock::now();
         engine.Timer1Timer();
+        const double engineCost = MsSince(t);
         ProcessUntil([&] { return counter.paints > before; });
         costs.push_back(MsSince(t));
         if (!(window.lbl->look() == look)) {
             (engine.Timer1Enabled() ? alarmCue : timeOutCue) = costs.back();
+            (engine.Timer1Enabled() ? alarmEngine : timeOutEngine) = engineCost;
         }
         const auto next = begin + std::chrono::milliseconds(100 * (i + 1));
         const auto left =
@@ -134,8 +140,10 @@ int Ticks() {
         "%.3f ms\n",
         wholeSeconds.size(), wholeSeconds[wholeSeconds.size() / 2], wholeSeconds.back(),
         costs.front());
-    std::printf("cue ticks: start %.3f ms, alarm look %.3f ms, time-out look %.3f ms\n", startCue,
-                alarmCue, timeOutCue);
+    std::printf(
+        "cue ticks: start %.3f ms, alarm look %.3f ms (engine %.3f ms), time-out look %.3f ms "
+        "(engine %.3f ms)\n",
+        startCue, alarmCue, alarmEngine, timeOutCue, timeOutEngine);
     std::sort(costs.begin(), costs.end());
     std::printf(
         "tick with repaint (%zu ticks, clock \"%s\" at %d pt): median %.3f ms, "
@@ -363,6 +371,17 @@ int main(int argc, char** argv) {
                      dir.filePath(QStringLiteral("kvora.ini")))) {
         std::fprintf(stderr, "cannot read %s\n", argv[2]);
         return 2;
+    }
+    if (argc > 2 && mode != "views") {
+        const QDir programme = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteDir();
+        for (const QString& place : {QStringLiteral("sounds"), QStringLiteral("../sounds")}) {
+            const QDir sounds(programme.filePath(place));
+            if (!sounds.exists()) continue;
+            QDir(dir.path()).mkdir(QStringLiteral("sounds"));
+            for (const QString& name : sounds.entryList(QDir::Files))
+                QFile::copy(sounds.filePath(name), dir.filePath(QStringLiteral("sounds/") + name));
+            break;
+        }
     }
     QDir::setCurrent(dir.path());
     {

@@ -85,7 +85,14 @@ void CueLookTest::cueShowsThePictureDrawnAhead() {
     const int tenthsRenders = m.l_ms_a->renderCount();
     const LabelLook before = m.lbl->look();
 
-    Tick(m, ticksToCue);
+    Tick(m, ticksToCue - 1);
+    // Nor does the cue's tick lay a caption out: each label takes its new look once, at the
+    // size worked out ahead, never at a size it does not keep.
+    const int clockLayouts = m.lbl->layoutCount();
+    const int tenthsLayouts = m.l_ms_a->layoutCount();
+    Tick(m, 1);
+    QCOMPARE(m.lbl->layoutCount(), clockLayouts);
+    QCOMPARE(m.l_ms_a->layoutCount(), tenthsLayouts);
     QVERIFY(!(m.lbl->look() == before));
     QCOMPARE(m.lbl->fontSize(), 72);
     QCOMPARE(bool(m.lbl->fontStyle() & fsBold), bold);

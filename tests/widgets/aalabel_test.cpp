@@ -44,6 +44,7 @@ private slots:
     void preparedCaptionIsNotShownUntilSet();
     void preparedLookIsUsedWhenWorn();
     void preparedLookGivesWayToAnotherLook();
+    void roundOfTenthsStaysDrawn();
     void mouseEventsBecomeSignals();
     void tooWideCaptionIsDrawnSmaller();
 };
@@ -236,6 +237,27 @@ void AALabelTest::preparedLookGivesWayToAnotherLook() {
     label.prepareLook(AlarmLook(), u"0:01"_s);
     label.setLook(AlarmLook());
     QCOMPARE(Drawn(label), RenderLabel(u"0:00"_s, AlarmLook(), label.devicePixelRatioF()));
+}
+
+// A tenths digit comes back every second: the ten of a round stay drawn, even at the size of a
+// magnified lone clock's digit (about 200 × 260 pixels with its shadow), so that no tick draws
+// one again.
+void AALabelTest::roundOfTenthsStaysDrawn() {
+    AALabel label;
+    LabelLook look = AlarmLook();
+    look.FontSize = 233;
+    label.setLook(look);
+    auto round = [&] {
+        for (int digit = 9; digit >= 0; --digit) {
+            label.setCaption(QString::number(digit));
+            Drawn(label);
+        }
+    };
+    round();
+    QVERIFY(label.width() * label.height() >= 200 * 250);
+    const int renders = label.renderCount();
+    round();
+    QCOMPARE(label.renderCount(), renders);
 }
 
 void AALabelTest::mouseEventsBecomeSignals() {
