@@ -197,6 +197,9 @@ private:
     RecordWriter record_{RecordHeader()};
     std::string recordError_;  // as last told to the window
     size_t recordWaiting_ = 0;
+    // The window writes the record just after the tick that ran out; a stop in that same tick
+    // leaves its line to that write rather than holding the tick for the disk.
+    bool recordWriteDue_ = false;
 
     // Every change of a timer goes through here so that the window's timer adapter hears of it.
     void SetTimer(Side timer, bool enabled);

@@ -103,6 +103,7 @@ void DebateClock::EndTurn(TurnEnd how) {
 // A record that cannot be written must not disturb the debate: the window is told, and the
 // lines wait for the next try.
 void DebateClock::FlushRecord() {
+    recordWriteDue_ = false;
     if (record_.Waiting() == 0 && recordError_.empty()) return;
     record_.Flush();
     if (record_.Error() == recordError_ && record_.Waiting() == recordWaiting_) return;

@@ -152,7 +152,7 @@ void DebateClock::StopRun() {
     display_.SetClockFontStyle(ClockLabel::lbl, state_.SavedStyleA);
     SetTimer(Side::A, false);
     SetTimer(Side::B, false);
-    FlushRecord();
+    if (!recordWriteDue_) FlushRecord();
 }
 
 void DebateClock::TogglePause() {

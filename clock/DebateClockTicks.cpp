@@ -63,7 +63,8 @@ bool DebateClock::TimeOut(Side timer, OvertimeCount& overtime) {
         overtime = OvertimeCount{true, 0};
     } else {
         EndTurn(TurnEnd::TimeOut);
-        if (!display_.WriteRecordSoon()) FlushRecord();
+        recordWriteDue_ = display_.WriteRecordSoon();
+        if (!recordWriteDue_) FlushRecord();
     }
     return false;
 }

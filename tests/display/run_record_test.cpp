@@ -104,9 +104,18 @@ private slots:
         main.Ticks().setEnabled(Side::A, false);  // ticked by hand
         for (int i = 0; i < 10; ++i) main.Engine().Tick(Side::A);
         QVERIFY(!main.Engine().Timer1Enabled());
+        // Nothing of the disk in the tick that ran out and stopped the run.
+        QCOMPARE(RecordLines(csv).size(), 0);
         QTRY_COMPARE(RecordLines(csv).size(), 1);
         QVERIFY2(RecordLines(csv)[0].endsWith(QStringLiteral(",超时")),
                  qPrintable(RecordLines(csv)[0]));
+
+        // Closed before the write came round: the line is written all the same.
+        main.cmdStartClick();  // 清零
+        main.cmdStartClick();
+        for (int i = 0; i < 10; ++i) main.Engine().Tick(Side::A);
+        w.window.reset();
+        QCOMPARE(RecordLines(csv).size(), 2);
     }
 
     // A record that is a folder: the mark shows beside "静音" and on the console, "计时记录"
