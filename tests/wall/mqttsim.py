@@ -9,8 +9,12 @@ import shutil
 import socket
 import struct
 import subprocess
+import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "web"))
+import browser  # noqa: E402
 
 SKIP = 77
 
@@ -58,13 +62,7 @@ class Broker:
         raise AssertionError("mosquitto does not listen on %d" % self.port)
 
     def stop(self):
-        if self.proc and self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        browser.stop_process(self.proc)
 
 
 def _string(s):

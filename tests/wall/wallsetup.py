@@ -74,13 +74,7 @@ class WallProcess:
         return "http://127.0.0.1:%d%s" % (self.port, path)
 
     def stop(self):
-        if self.proc and self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        browser.stop_process(self.proc)
 
 
 class Tournament:

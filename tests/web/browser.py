@@ -167,12 +167,21 @@ class Timer:
             self.proc.wait()
 
     def stop(self):
-        if self.proc and self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(5)
-            except subprocess.TimeoutExpired:
-                self.kill()
+        stop_process(self.proc, self.kill)
+
+
+def stop_process(proc, kill=None):
+    """Asks a process to end, and kills it (with `kill` when given) if it has not within 5 s."""
+    if proc and proc.poll() is None:
+        proc.terminate()
+        try:
+            proc.wait(5)
+        except subprocess.TimeoutExpired:
+            if kill:
+                kill()
+            else:
+                proc.kill()
+                proc.wait()
 
 
 def temp_folder():
