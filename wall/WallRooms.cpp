@@ -4,6 +4,7 @@
 
 #include "JsonReader.h"
 #include "RoomTopics.h"
+#include "Utf.h"
 
 namespace {
 
@@ -16,41 +17,16 @@ constexpr size_t kMaxAliveBytes = 256;
 constexpr int kMaxStateDepth = 16;
 constexpr int64_t kOffsetNews = 10;  // ms the offset must move before the page hears of it
 
-// Each code point's bytes as UTF-8 allows them: no overlong forms, surrogates or values past
-// U+10FFFF. `visit` sees each code point.
+// Each code point of valid UTF-8 (the settings' reader: no overlong forms, surrogates or values
+// past U+10FFFF); `visit` sees each one.
 template <typename Visit>
 bool WalkUtf8(std::string_view s, Visit visit) {
-    size_t i = 0;
-    while (i < s.size()) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        uint32_t cp;
-        size_t n;
-        if (b < 0x80) {
-            cp = b;
-            n = 1;
-        } else if (b >= 0xC2 && b <= 0xDF) {
-            cp = b & 0x1Fu;
-            n = 2;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            cp = b & 0x0Fu;
-            n = 3;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            cp = b & 0x07u;
-            n = 4;
-        } else {
-            return false;
-        }
-        if (i + n > s.size()) return false;
-        for (size_t k = 1; k < n; ++k) {
-            const auto c = static_cast<unsigned char>(s[i + k]);
-            if ((c & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (c & 0x3Fu);
-        }
-        if ((n == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-            (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
-            return false;
-        if (!visit(cp)) return false;
-        i += n;
+    for (size_t i = 0; i < s.size();) {
+        const size_t at = i;
+        const char32_t cp = utf::NextUtf8(s, i);
+        // A broken sequence reads as U+FFFD too; only the character's own bytes are that.
+        if (cp == utf::kReplacement && s.substr(at, i - at) != "\xEF\xBF\xBD") return false;
+        if (!visit(static_cast<uint32_t>(cp))) return false;
     }
     return true;
 }

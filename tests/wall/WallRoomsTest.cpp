@@ -74,6 +74,10 @@ TEST(WallJson, ObjectCheck) {
         {"leading zero", R"({"a":01})", false},
         {"bare word", R"({"a":nope})", false},
         {"invalid UTF-8", "{\"a\":\"\xff\"}", false},
+        {"overlong slash", "{\"a\":\"\xC0\xAF\"}", false},
+        {"a surrogate", "{\"a\":\"\xED\xA0\x80\"}", false},
+        {"cut-off sequence", "{\"a\":\"\xE4\xB8\"}", false},
+        {"the replacement character itself", "{\"a\":\"\xEF\xBF\xBD 中\"}", true},
         {"missing value", R"({"a":})", false},
         {"trailing comma", R"({"a":1,})", false},
     };
