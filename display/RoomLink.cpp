@@ -74,7 +74,7 @@ void RoomLink::LoadSettings() {
     connect(client_, &MqttClient::connectedChanged, this, [this](bool on) {
         if (on) {
             client_->publish(onlineTopic_, "1", 1, true);
-            Publish(main_.LastSnapshot());
+            Publish();
         }
         emit changed();
     });
@@ -84,7 +84,15 @@ void RoomLink::LoadSettings() {
         client_ = nullptr;
         return Refuse(QStringLiteral("无法连接赛事服务器 %1：%2").arg(ToQString(broker), error));
     }
-    connect(&main_, &TfrmMain::snapshotChanged, this, &RoomLink::Publish);
+    // Sent just after the tick or command that made the change, never inside it.
+    connect(&main_, &TfrmMain::snapshotChanged, this, [this] {
+        if (publishPending_) return;
+        publishPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            publishPending_ = false;
+            Publish();
+        });
+    });
     alive_ = new QTimer(this);
     alive_->setInterval(1000);
     connect(alive_, &QTimer::timeout, this, &RoomLink::SayAlive);
@@ -96,10 +104,10 @@ bool RoomLink::Configured() const { return client_ != nullptr; }
 
 bool RoomLink::Connected() const { return client_ && client_->isConnected(); }
 
-void RoomLink::Publish(const ClockSnapshot& snapshot) {
+void RoomLink::Publish() {
     if (!Connected()) return;
     const std::string json =
-        SnapshotJson(snapshot, main_.Style(), std::chrono::steady_clock::now());
+        SnapshotJson(main_.LastSnapshot(), main_.Style(), std::chrono::steady_clock::now());
     client_->publish(stateTopic_, QByteArray::fromStdString(json), 1, true);
 }
 

@@ -35,7 +35,8 @@ signals:
     void changed();
 
 private:
-    void Publish(const ClockSnapshot& snapshot);
+    // The window's latest snapshot, as the room's retained state.
+    void Publish();
     void SayAlive();
     void Refuse(const QString& why);
 
@@ -44,5 +45,6 @@ private:
     QTimer* alive_ = nullptr;
     QString room_;
     QString problem_;
+    bool publishPending_ = false;
     std::string stateTopic_, onlineTopic_, aliveTopic_;
 };

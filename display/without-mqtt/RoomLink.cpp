@@ -10,6 +10,6 @@ bool RoomLink::Available() { return false; }
 void RoomLink::LoadSettings() {}
 bool RoomLink::Configured() const { return false; }
 bool RoomLink::Connected() const { return false; }
-void RoomLink::Publish(const ClockSnapshot&) {}
+void RoomLink::Publish() {}
 void RoomLink::SayAlive() {}
 void RoomLink::Refuse(const QString&) {}
